@@ -1,0 +1,138 @@
+#include "settings/mod_init.h"
+
+#include "common/numbers.h"
+#include "platform/profile.h"
+#include "platform/screen.h"
+#include "settings/placement_window.h"
+
+#include <array>
+#include <utility>
+
+namespace sanvelo {
+
+namespace {
+constexpr std::size_t kValueBuffer = 256; // at most 255 characters come back
+constexpr std::size_t kNameField = 128;
+constexpr std::string_view kWork = "Work";
+constexpr std::string_view kWindows = "Windows";
+
+std::string_view upToNul(std::string_view s)
+{
+    std::size_t nul = s.find('\0');
+    return nul == std::string_view::npos ? s : s.substr(0, nul);
+}
+} // namespace
+
+modInit::modInit(QString settingsPath, const Screen& screen)
+    : m_settingsPath(std::move(settingsPath)), m_screen(screen)
+{
+}
+
+std::string modInit::ReadIni(std::string_view section, std::string_view key, const QString& file)
+{
+    return std::string(upToNul(GetPrivateProfileString(section, key, "", kValueBuffer, file)));
+}
+
+std::string modInit::WriteIni(std::string_view section, std::string_view key,
+                              std::string_view value, const QString& file)
+{
+    // Nothing the program stores is worth a message when it cannot be written;
+    // the running program keeps its choices either way.
+    (void)WritePrivateProfileString(section.substr(0, kNameField), key.substr(0, kNameField),
+                                    value, file);
+    return {};
+}
+
+std::string modInit::ReadSetting(std::string_view section, std::string_view key) const
+{
+    return ReadIni(section, key, m_settingsPath);
+}
+
+std::string modInit::ReadWork(std::string_view key) const { return ReadIni(kWork, key, m_settingsPath); }
+
+double modInit::ReadWorkNumber(std::string_view key, double deflt) const
+{
+    std::string text = ReadWork(key);
+    if (text.empty())
+        return deflt;
+    return LeadingNumber(text);
+}
+
+void modInit::SaveSetting(std::string_view section, std::string_view key, std::string_view value) const
+{
+    WriteIni(section, key, value, m_settingsPath);
+}
+
+void modInit::SaveWork(std::string_view key, std::string_view value) const
+{
+    WriteIni(kWork, key, value, m_settingsPath);
+}
+
+void modInit::SavePlacement(PlacementWindow& window, std::string_view key) const
+{
+    // A maximized or minimized window's frame says nothing about where it
+    // should open next time; its normal placement is what is kept.
+    if (window.State() != WindowState::Normal)
+        window.ShowNormal();
+    // The window's edges are single precision, so at most seven digits.
+    std::string value = SingleText(static_cast<float>(window.Left()));
+    value += ',';
+    value += SingleText(static_cast<float>(window.Top()));
+    value += ',';
+    value += SingleText(static_cast<float>(window.Width()));
+    value += ',';
+    value += SingleText(static_cast<float>(window.Height()));
+    SaveSetting(kWindows, key, value);
+}
+
+void modInit::RestorePlacement(PlacementWindow& window, std::string_view key) const
+{
+    std::string stored = ReadSetting(kWindows, key);
+    if (stored.empty()) {
+        CenterForm(window);
+        return;
+    }
+
+    // Four commas appended: parts 0 to 3 always exist, empty where the stored
+    // text has fewer numbers; anything after the fourth is ignored.
+    stored += ",,,,";
+    std::array<std::string_view, 4> parts;
+    std::string_view rest = stored;
+    for (std::string_view& part : parts) {
+        std::size_t comma = rest.find(',');
+        part = rest.substr(0, comma);
+        rest.remove_prefix(comma + 1);
+    }
+
+    auto edge = [](std::string_view text) { return static_cast<float>(LeadingNumber(text)); };
+
+    // Each edge is applied on its own, like setting one property after the
+    // other; an empty part leaves that edge as it is.
+    if (!parts[0].empty()) {
+        float x = edge(parts[0]);
+        if (x > static_cast<float>(m_screen.WidthTwips()))
+            CenterForm(window);
+        else
+            window.Move(x, window.Top(), window.Width(), window.Height());
+    }
+    if (!parts[1].empty())
+        window.Move(window.Left(), edge(parts[1]), window.Width(), window.Height());
+    if (!parts[2].empty())
+        window.Move(window.Left(), window.Top(), edge(parts[2]), window.Height());
+    if (!parts[3].empty())
+        window.Move(window.Left(), window.Top(), window.Width(), edge(parts[3]));
+}
+
+void modInit::CenterForm(PlacementWindow& window) const
+{
+    std::optional<std::int32_t> dx = ToInt32(m_screen.WidthTwips() - window.Width());
+    std::optional<std::int32_t> dy = ToInt32(m_screen.HeightTwips() - window.Height());
+    // A size beyond 32 bits cannot be centred; the window then stays where it is.
+    if (!dx || !dy)
+        return;
+    // Integer halves that drop the remainder towards zero: a window 301 twips
+    // wider than the screen stands at -150.
+    window.Move(*dx / 2, *dy / 2, window.Width(), window.Height());
+}
+
+} // namespace sanvelo
