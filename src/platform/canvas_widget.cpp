@@ -1,0 +1,316 @@
+#include "platform/canvas_widget.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/screen.h"
+
+namespace sanvelo {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kMetresPerInch = 0.0254;
+// Pixel coordinates beyond this are far off any canvas; lines that reach so far
+// are cut to the image's neighbourhood before they are handed to the painter.
+constexpr double kFarPixels = 1 << 20;
+// How far outside the image a cut line still runs, so its ends never show.
+constexpr double kClipMargin = 16.0;
+
+// Cuts the segment to the rectangle (Liang-Barsky); false when nothing is left.
+// The coordinate of the edge a cut end lies on is set exactly: with ends
+// millions of pixels away, x1 + t * dx would lose the pixel in rounding.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin, double xmax, double ymax)
+{
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+    const double edge[4] = {xmin, xmax, ymin, ymax};
+    double t0 = 0.0, t1 = 1.0;
+    int edge0 = -1, edge1 = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t0) {
+                t0 = t;
+                edge0 = i;
+            }
+        } else if (t < t1) {
+            t1 = t;
+            edge1 = i;
+        }
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x1, oy = y1;
+    auto place = [&](double t, int e, double& x, double& y) {
+        x = ox + t * dx;
+        y = oy + t * dy;
+        if (e == 0 || e == 1)
+            x = edge[e];
+        else
+            y = edge[e];
+    };
+    if (edge0 >= 0)
+        place(t0, edge0, x1, y1);
+    if (edge1 >= 0)
+        place(t1, edge1, x2, y2);
+    return true;
+}
+
+bool near(double px) { return std::isfinite(px) && std::fabs(px) < kFarPixels; }
+
+} // namespace
+
+CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
+    : QWidget(parent),
+      m_tppX(screen.TwipsPerPixelX() > 0 ? screen.TwipsPerPixelX() : 15.0),
+      m_tppY(screen.TwipsPerPixelY() > 0 ? screen.TwipsPerPixelY() : 15.0),
+      m_metricsDevice(1, 1, QImage::Format_RGB32),
+      m_font(QApplication::font()),
+      m_metrics(m_font)
+{
+    setResolution(m_metricsDevice);
+    m_font.setPointSizeF(8.0);
+    m_metrics = QFontMetricsF(m_font, &m_metricsDevice);
+    updatePen();
+
+    // The image covers the whole widget and is the only thing painted.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(BackColour));
+    setPalette(pal);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+CanvasWidget::~CanvasWidget() { endPainting(); }
+
+QColor CanvasWidget::toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+Colour CanvasWidget::fromQColor(const QColor& c)
+{
+    return static_cast<Colour>(c.red()) | (static_cast<Colour>(c.green()) << 8) | (static_cast<Colour>(c.blue()) << 16);
+}
+
+void CanvasWidget::setResolution(QImage& image) const
+{
+    // Points become pixels at the screen's resolution, as on the widget itself.
+    image.setDotsPerMeterX(static_cast<int>(std::lround(kTwipsPerInch / m_tppX / kMetresPerInch)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(kTwipsPerInch / m_tppY / kMetresPerInch)));
+}
+
+QPainter* CanvasWidget::painter()
+{
+    fitImage();
+    if (m_image.isNull())
+        return nullptr;
+    if (!m_painter.isActive()) {
+        m_painter.begin(&m_image);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.setPen(m_pen);
+        m_painter.setFont(m_font);
+    }
+    return &m_painter;
+}
+
+void CanvasWidget::endPainting() const
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+const QImage& CanvasWidget::image() const
+{
+    fitImage();
+    endPainting();
+    return m_image;
+}
+
+// Twips become whole pixels by rounding, not by cutting: the graphs compute
+// their coordinates in single precision, and a line meant for 1500 twips that
+// arrives as 1499.9998 must land on pixel 100 like its neighbours, not on 99.
+// Every operation converts through these two, so a point set by PSet and the
+// end of a line drawn to the same twips meet on the same pixel.
+double CanvasWidget::toPixelX(float twips) const { return std::floor(static_cast<double>(twips) / m_tppX + 0.5); }
+double CanvasWidget::toPixelY(float twips) const { return std::floor(static_cast<double>(twips) / m_tppY + 0.5); }
+
+void CanvasWidget::updatePen()
+{
+    m_pen = QPen(toQColor(m_colour));
+    m_pen.setCosmetic(true);
+    m_pen.setWidth(std::max(1, m_drawWidth));
+    m_pen.setCapStyle(Qt::SquareCap);
+    if (m_style == DrawStyle::Dotted)
+        m_pen.setDashPattern({1.0, 1.0}); // one pixel on, one off
+    if (m_painter.isActive())
+        m_painter.setPen(m_pen);
+}
+
+void CanvasWidget::Cls()
+{
+    if (QPainter* p = painter()) {
+        p->fillRect(m_image.rect(), toQColor(BackColour));
+        update();
+    }
+    m_x = m_y = 0;
+}
+
+void CanvasWidget::SetFontSize(float points)
+{
+    if (!(points > 0) || m_font.pointSizeF() == points)
+        return;
+    m_font.setPointSizeF(points);
+    m_metrics = QFontMetricsF(m_font, &m_metricsDevice);
+    if (m_painter.isActive())
+        m_painter.setFont(m_font);
+}
+
+float CanvasWidget::TextWidth(const std::string& text) const
+{
+    return static_cast<float>(m_metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))) *
+                              m_tppX);
+}
+
+float CanvasWidget::TextHeight(const std::string&) const { return static_cast<float>(m_metrics.height() * m_tppY); }
+
+float CanvasWidget::Width() const { return static_cast<float>(width() * m_tppX); }
+float CanvasWidget::Height() const { return static_cast<float>(height() * m_tppY); }
+
+void CanvasWidget::SetForeColor(Colour c)
+{
+    if (c == m_colour)
+        return;
+    m_colour = c;
+    updatePen();
+}
+
+void CanvasWidget::SetDrawStyle(DrawStyle s)
+{
+    if (s == m_style)
+        return;
+    m_style = s;
+    updatePen();
+}
+
+void CanvasWidget::SetDrawWidth(int pixels)
+{
+    if (pixels == m_drawWidth)
+        return;
+    m_drawWidth = pixels;
+    updatePen();
+}
+
+Colour CanvasWidget::ButtonFaceColor() const { return fromQColor(palette().color(QPalette::Button)); }
+
+void CanvasWidget::PSet(float x, float y)
+{
+    m_x = x;
+    m_y = y;
+    const double px = toPixelX(x), py = toPixelY(y);
+    if (!near(px) || !near(py))
+        return;
+    if (QPainter* p = painter()) {
+        p->drawPoint(QPointF(px, py));
+        update();
+    }
+}
+
+void CanvasWidget::LineTo(float x2, float y2) { Line(m_x, m_y, x2, y2); }
+
+void CanvasWidget::Line(float x1, float y1, float x2, float y2)
+{
+    m_x = x2;
+    m_y = y2;
+    drawPixelLine(toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2));
+}
+
+void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
+{
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
+    QPainter* p = painter();
+    if (!p)
+        return;
+    if (!near(x1) || !near(y1) || !near(x2) || !near(y2)) {
+        if (!clipSegment(x1, y1, x2, y2, -kClipMargin, -kClipMargin, m_image.width() + kClipMargin,
+                         m_image.height() + kClipMargin))
+            return;
+    }
+    p->drawLine(QLineF(x1, y1, x2, y2));
+    update();
+}
+
+void CanvasWidget::Print(const std::string& text)
+{
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const double advance = m_metrics.horizontalAdvance(s);
+    const double px = toPixelX(m_x), py = toPixelY(m_y);
+    if (near(px) && near(py)) {
+        if (QPainter* p = painter()) {
+            // The text's top-left corner at the current position; the
+            // background behind it stays as it is.
+            p->drawText(QPointF(px, py + m_metrics.ascent()), s);
+            update();
+        }
+    }
+    m_x = static_cast<float>(m_x + advance * m_tppX);
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* event)
+{
+    fitImage();
+    endPainting();
+    QPainter p(this);
+    const QRect r = event->rect();
+    if (m_image.isNull())
+        p.fillRect(r, toQColor(BackColour));
+    else
+        p.drawImage(r, m_image, r);
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent* event)
+{
+    fitImage();
+    QWidget::resizeEvent(event);
+}
+
+void CanvasWidget::fitImage() const
+{
+    // A hidden widget gets its resize event only when it is shown; drawing
+    // before that must already go into an image of the widget's size.
+    const QSize size = this->size();
+    if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
+        return;
+    endPainting();
+    QImage next;
+    if (!size.isEmpty()) {
+        next = QImage(size, QImage::Format_RGB32);
+        setResolution(next);
+        next.fill(toQColor(BackColour));
+        if (!m_image.isNull()) {
+            QPainter copy(&next);
+            copy.drawImage(0, 0, m_image);
+        }
+    }
+    m_image = next;
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF pos = event->position();
+    emit mouseMovedTwips(static_cast<float>(pos.x() * m_tppX), static_cast<float>(pos.y() * m_tppY));
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace sanvelo

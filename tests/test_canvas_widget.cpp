@@ -1,0 +1,192 @@
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/canvas_widget.h"
+#include "platform/screen.h"
+
+namespace sanvelo {
+namespace {
+
+// A 96 dpi screen: one pixel is 15 twips both ways.
+class Screen96 final : public Screen {
+public:
+    double TwipsPerPixelX() const override { return 15.0; }
+    double TwipsPerPixelY() const override { return 15.0; }
+    double WidthTwips() const override { return 1920 * 15.0; }
+    double HeightTwips() const override { return 1080 * 15.0; }
+};
+
+constexpr QRgb kBack = 0xFF004000; // dark green as the image holds it
+constexpr QRgb kYellow = 0xFFFFFF00;
+
+class CanvasWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        canvas.resize(200, 100);
+        canvas.show();
+    }
+    QRgb at(int x, int y) { return canvas.image().pixel(x, y); }
+    int countInRow(int y, QRgb colour)
+    {
+        int n = 0;
+        for (int x = 0; x < canvas.image().width(); ++x)
+            n += at(x, y) == colour;
+        return n;
+    }
+
+    Screen96 screen;
+    CanvasWidget canvas{screen};
+};
+
+TEST_F(CanvasWidgetTest, KeepsAnImageOfItsSizeInTheBackColour)
+{
+    EXPECT_EQ(canvas.image().size(), QSize(200, 100));
+    EXPECT_EQ(canvas.image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(at(0, 0), kBack);
+    EXPECT_EQ(at(199, 99), kBack);
+    EXPECT_FLOAT_EQ(canvas.Width(), 3000.0f);
+    EXPECT_FLOAT_EQ(canvas.Height(), 1500.0f);
+}
+
+TEST_F(CanvasWidgetTest, ColoursArriveAsBgr)
+{
+    EXPECT_EQ(CanvasWidget::toQColor(0x00008080), QColor(128, 128, 0));
+    EXPECT_EQ(CanvasWidget::toQColor(0x0000FFFF), QColor(255, 255, 0));
+    EXPECT_EQ(CanvasWidget::fromQColor(QColor(1, 2, 3)), 0x00030201u);
+    EXPECT_EQ(canvas.ButtonFaceColor(), CanvasWidget::fromQColor(canvas.palette().color(QPalette::Button)));
+}
+
+TEST_F(CanvasWidgetTest, TwipsRoundToTheNearestPixelAndPointsMeetLineEnds)
+{
+    canvas.SetForeColor(0x0000FFFF);
+    // 1499.9 twips is pixel 100, as 1500 is; 157 twips (10.47 px) is pixel 10.
+    canvas.Line(157.0f, 749.9f, 1499.9f, 749.9f);
+    EXPECT_FLOAT_EQ(canvas.CurrentX(), 1499.9f);
+    for (int x = 10; x <= 100; ++x)
+        ASSERT_EQ(at(x, 50), kYellow) << x;
+    EXPECT_EQ(at(9, 50), kBack);
+    EXPECT_EQ(at(101, 50), kBack);
+    EXPECT_EQ(countInRow(49, kYellow) + countInRow(51, kYellow), 0);
+
+    canvas.SetForeColor(0x00FF0000); // blue
+    canvas.PSet(1500.0f, 750.0f);
+    EXPECT_EQ(at(100, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(at(99, 50), kYellow);
+}
+
+TEST_F(CanvasWidgetTest, DottedLinesLeaveEveryOtherPixel)
+{
+    canvas.SetForeColor(0x00C0C0C0);
+    canvas.SetDrawStyle(DrawStyle::Dotted);
+    canvas.Line(0.0f, 300.0f, 1500.0f, 300.0f); // row 20, pixels 0..100
+    const QRgb grey = qRgb(192, 192, 192);
+    int on = 0;
+    for (int x = 0; x < 100; ++x) {
+        const bool lit = at(x, 20) == grey;
+        on += lit;
+        if (x > 0)
+            ASSERT_NE(lit, at(x - 1, 20) == grey) << "pixels " << x - 1 << " and " << x;
+    }
+    EXPECT_EQ(on, 50);
+
+    canvas.SetDrawStyle(DrawStyle::Solid);
+    canvas.Line(0.0f, 600.0f, 1500.0f, 600.0f);
+    EXPECT_EQ(countInRow(40, grey), 101);
+}
+
+TEST_F(CanvasWidgetTest, ClsClearsToTheBackColourAndHomesThePosition)
+{
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.Line(0.0f, 0.0f, 2985.0f, 1485.0f);
+    canvas.Cls();
+    EXPECT_EQ(countInRow(50, kYellow), 0);
+    EXPECT_EQ(canvas.CurrentX(), 0.0f);
+    EXPECT_EQ(canvas.CurrentY(), 0.0f);
+}
+
+TEST_F(CanvasWidgetTest, FarOffLinesAreCutWithoutChangingTheirCourse)
+{
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.Line(-1e30f, 450.0f, 1e30f, 450.0f); // row 30, right across
+    EXPECT_EQ(countInRow(30, kYellow), 200);
+    canvas.Line(1e30f, 0.0f, 2e30f, 1500.0f); // wholly outside
+    canvas.PSet(-1e38f, 1e38f);
+    canvas.Line(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f);
+    canvas.Line(std::numeric_limits<float>::infinity(), 0.0f, 0.0f, 0.0f);
+    int yellow = 0;
+    for (int y = 0; y < 100; ++y)
+        yellow += countInRow(y, kYellow);
+    EXPECT_EQ(yellow, 200);
+}
+
+TEST_F(CanvasWidgetTest, PrintDrawsBelowAndRightOfThePositionAndAdvancesByItsWidth)
+{
+    canvas.SetFontSize(8);
+    const float height = canvas.TextHeight("H");
+    EXPECT_GT(height, 0.0f);
+    EXPECT_FLOAT_EQ(canvas.TextHeight("00000"), height);
+    EXPECT_GT(canvas.TextWidth("00000"), canvas.TextWidth("0"));
+    // 8 points at 96 dpi are about 11 pixels: a line of text is 12 to 20 pixels high.
+    EXPECT_GE(height, 12 * 15.0f);
+    EXPECT_LE(height, 20 * 15.0f);
+
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.SetCurrentX(300.0f);
+    canvas.SetCurrentY(300.0f);
+    canvas.PrintNumber(88);
+    EXPECT_FLOAT_EQ(canvas.CurrentX(), 300.0f + canvas.TextWidth(" 88 "));
+    EXPECT_FLOAT_EQ(canvas.CurrentY(), 300.0f);
+
+    // Every inked pixel lies in the text's box, from (20, 20) on.
+    const int right = 20 + static_cast<int>(canvas.TextWidth(" 88 ") / 15.0f) + 1;
+    const int bottom = 20 + static_cast<int>(height / 15.0f) + 1;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (at(x, y) != kBack)
+                (x >= 20 && x <= right && y >= 20 && y <= bottom ? inside : outside)++;
+    EXPECT_GT(inside, 10);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(CanvasWidgetTest, ResizeKeepsTheOldDrawingAtTheTopLeft)
+{
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.PSet(150.0f, 150.0f); // pixel (10, 10)
+    canvas.resize(300, 50);
+    ASSERT_EQ(canvas.image().size(), QSize(300, 50));
+    EXPECT_EQ(at(10, 10), kYellow);
+    EXPECT_EQ(at(250, 10), kBack);
+    canvas.resize(0, 0);
+    canvas.PSet(0.0f, 0.0f); // no image to draw in: nothing happens
+    EXPECT_TRUE(canvas.image().isNull());
+    canvas.resize(20, 20);
+    EXPECT_EQ(at(10, 10), kBack);
+}
+
+TEST_F(CanvasWidgetTest, PaintingShowsTheKeptImage)
+{
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.Line(0.0f, 750.0f, 2985.0f, 750.0f);
+    const QImage shown = canvas.grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 50), kYellow);
+    EXPECT_EQ(shown.pixel(5, 40), kBack);
+}
+
+TEST_F(CanvasWidgetTest, MouseMovesAreReportedInTwips)
+{
+    QSignalSpy spy(&canvas, &CanvasWidget::mouseMovedTwips);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 20), canvas.mapToGlobal(QPointF(10, 20)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FLOAT_EQ(spy.at(0).at(0).toFloat(), 150.0f);
+    EXPECT_FLOAT_EQ(spy.at(0).at(1).toFloat(), 300.0f);
+    EXPECT_TRUE(canvas.hasMouseTracking());
+}
+
+} // namespace
+} // namespace sanvelo
