@@ -1,0 +1,139 @@
+#pragma once
+
+// The main window: the two graphs, the entry panel and the status strip. It
+// wires the controls to the graph modules and the settings, and delegates the
+// work to them.
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "settings/mod_init.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QScrollBar;
+class QWidget;
+
+namespace sanvelo {
+
+class CanvasWidget;
+class Clock;
+class Dialogs;
+class HelpViewer;
+class QWidgetPlacement;
+class Screen;
+class modLongGraph;
+class modShortGraph;
+
+// What the window needs from outside: where it lives and the faces of the
+// platform. Tests point AppDir at a temporary folder and replace the clock and
+// the dialogs.
+struct MainContext {
+    QString AppDir;             // the program's directory, ending in one "/"
+    const Clock* clock = nullptr;
+    const Screen* screen = nullptr;
+    Dialogs* dialogs = nullptr; // nullptr: real message boxes owned by the window
+};
+
+class frmMain : public QMainWindow {
+public:
+    explicit frmMain(const MainContext& context);
+    ~frmMain() override;
+
+    // Public methods of the status readouts.
+    void Calc7daysMean();
+    bool CheckHeartLoad(int n, float Rate) const;
+    void SaveReading();
+    void BuildMenus();
+
+    // Read-only views for tests and for the modules.
+    bool Dirty() const { return m_dirty; }
+    bool Loaded() const { return m_loaded; }
+    int PixelSize() const { return m_pixelSize; }
+    const QString& AppDir() const { return m_appDir; }
+    const QString& SettingsPath() const { return m_settingsPath; }
+    modInit& Settings() { return *m_init; }
+    modLongGraph& LongGraph() { return *m_long; }
+    modShortGraph& ShortGraph() { return *m_short; }
+
+    // The controls, named as the program names them.
+    CanvasWidget* picLongGraph = nullptr;
+    CanvasWidget* picShortGraph = nullptr;
+    QWidget* Picture1 = nullptr;
+    QLabel* lblstatus = nullptr;
+    QLabel* lblMean = nullptr;
+    QLabel* lblTextTip = nullptr;
+    QLabel* lblSys = nullptr;
+    QWidget* Frame1 = nullptr;
+    std::array<QLineEdit*, 5> txtAfter{};
+    QScrollBar* VScroll1 = nullptr;
+    std::array<QRadioButton*, 3> Opt{};
+    QCheckBox* chkPalse = nullptr;
+    QMenu* mnuStart = nullptr;
+    QMenu* mnuShort = nullptr;
+    std::vector<QAction*> mnuStartSub;
+    std::vector<QAction*> mnuShortSub;
+    QAction* mnuEdit = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuQuit = nullptr;
+
+    // Twips of the window's client area (below the menu bar).
+    double ClientWidthTwips() const;
+    double ClientHeightTwips() const;
+    // Moves a child control to a place given in twips.
+    void MoveTwips(QWidget* w, double left, double top, double width, double height) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void startUp();
+    void layOut();
+    void placeStatusStrip();
+    void RedrawLong();
+    void RedrawShort();
+    void ShowLastReading();
+    void moveFocusOn();
+
+    // Handlers.
+    void OptClick(int index);
+    void chkPalseClick();
+    void mnuStartSubClick(int index);
+    void mnuShortSubClick(int index);
+    void mnuEditClick();
+    void mnuHelpClick();
+    void txtAfterChange(int index);
+    bool txtAfterKeyPress(int index, QKeyEvent* event);
+    void VScroll1Change();
+
+    QString m_appDir;
+    QString m_settingsPath;
+    const Clock* m_clock;
+    const Screen* m_screen;
+    Dialogs* m_dialogs;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<modInit> m_init;
+    std::unique_ptr<QWidgetPlacement> m_placement;
+    std::unique_ptr<modLongGraph> m_long;
+    std::unique_ptr<modShortGraph> m_short;
+    HelpViewer* m_help = nullptr;
+
+    bool m_dirty = false;
+    bool m_loaded = false;
+    int m_pixelSize = 15;
+    bool m_inLayout = false;
+};
+
+} // namespace sanvelo

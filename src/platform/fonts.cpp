@@ -1,0 +1,20 @@
+#include "platform/fonts.h"
+
+#include <QFont>
+#include <QStringList>
+
+namespace sanvelo {
+
+void RegisterFontSubstitutions()
+{
+    static const bool done = [] {
+        const QStringList mincho = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
+                                    QStringLiteral("Noto Serif CJK JP")};
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), mincho);
+        QFont::insertSubstitutions(QStringLiteral("MS PMincho"), mincho);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace sanvelo
