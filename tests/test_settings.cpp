@@ -1,0 +1,693 @@
+#include <gtest/gtest.h>
+
+#include "platform/placement_widget.h"
+#include "platform/profile.h"
+#include "platform/screen.h"
+#include "settings/mod_init.h"
+#include "settings/placement_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <grp.h>
+
+// Readable failures for the widget test.
+void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+
+using namespace sanvelo;
+using namespace std::string_literals;
+
+namespace {
+
+std::string readBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+std::string get(const QString& file, std::string_view section, std::string_view key,
+                std::string_view deflt = "")
+{
+    return GetPrivateProfileString(section, key, deflt, 256, file);
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString path(const QString& name = QStringLiteral("Sanvelo.ini")) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+// ---------------------------------------------------------------- reading
+
+using ProfileRead = TempFolder;
+
+TEST_F(ProfileRead, FindsValuesTheWayTheFileWasWritten)
+{
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* section;
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain CR LF", "[Work]\r\nSpan=5\r\n", "Work", "Span", "5"},
+        {"plain LF", "[Work]\nSpan=5\n", "Work", "Span", "5"},
+        {"last line without line end", "[Work]\nSpan=5", "Work", "Span", "5"},
+        {"names ignore ASCII case", "[wORK]\r\nsPAN=6\r\n", "Work", "SPAN", "6"},
+        {"blanks and tabs around names and value", "  [ Work ]\r\n\t Span \t=  7 \t\r\n", "Work", "Span", "7"},
+        {"blank value", "[Work]\r\nSpan=   \r\n", "Work", "Span", ""},
+        {"value holding =", "[Work]\r\nStartDay=a=b\r\n", "Work", "StartDay", "a=b"},
+        {"quotes are part of the value", "[Work]\r\nSpan=\"3\"\r\n", "Work", "Span", "\"3\""},
+        {"blanks inside the value stay", "[Work]\r\nStartDay=26/ 01/02\r\n", "Work", "StartDay", "26/ 01/02"},
+        {"key in another section", "[Other]\r\nSpan=9\r\n[Work]\r\nLong=1\r\n", "Work", "Span", ""},
+        {"key before any section", "Span=9\r\n[Work]\r\n", "Work", "Span", ""},
+        {"commented-out key", "[Work]\r\n;Span=9\r\n  ; Span=8\r\n", "Work", "Span", ""},
+        {"commented-out section", ";[Work]\r\nSpan=9\r\n", "Work", "Span", ""},
+        {"first of two values wins", "[Work]\r\nSpan=1\r\nSpan=2\r\n", "Work", "Span", "1"},
+        {"section named twice", "[Work]\r\nLong=1\r\n[X]\r\n[Work]\r\nSpan=4\r\n", "Work", "Span", "4"},
+        {"prefix is not the name", "[Workday]\r\nSpan=9\r\n[Work]\r\nSpanner=8\r\n", "Work", "Span", ""},
+        {"header without ]", "[Work\r\nSpan=2\r\n", "Work", "Span", "2"},
+        {"text after ]", "[Work] ; options\r\nSpan=2\r\n", "Work", "Span", "2"},
+        {"line without =", "[Work]\r\nSpan\r\nLong=2\r\n", "Work", "Span", ""},
+        {"lone CR stays in the line", "[Work]\rSpan=2\r\n", "Work", "Span", ""},
+        {"NUL bytes on a line of their own", "[Work]\r\nA=1\r\n\0\0\0\r\nSpan=2\r\n"s, "Work", "Span", "2"},
+        {"empty file", "", "Work", "Span", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path(), c.content);
+        EXPECT_EQ(get(path(), c.section, c.key), c.expected);
+    }
+}
+
+TEST_F(ProfileRead, MissingOrUnreadableFileGivesTheDefault)
+{
+    EXPECT_EQ(get(path(), "Work", "Span"), "");
+    EXPECT_EQ(get(path(), "Work", "Span", "dflt"), "dflt");
+    EXPECT_FALSE(QFile::exists(path())) << "reading must not create the file";
+
+    // A folder where the file should be cannot be read as a file.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Sanvelo.ini"));
+    EXPECT_EQ(get(path(), "Work", "Span", "dflt"), "dflt");
+}
+
+TEST_F(ProfileRead, ResultIsCutToTheBuffer)
+{
+    const std::string longValue(300, 'v');
+    writeBytes(path(), "[Work]\r\nStartDay=" + longValue + "\r\n");
+    EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 256, path()), std::string(255, 'v'));
+    EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 4, path()), "vvv");
+    EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 1, path()), "");
+    EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 0, path()), "");
+    // The default is cut in the same way.
+    EXPECT_EQ(GetPrivateProfileString("Work", "Nothing", "abcdef", 4, path()), "abc");
+}
+
+TEST_F(ProfileRead, GarbageAroundTheSectionDoesNotHideIt)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.push_back(static_cast<char>((i * 7919) & 0xFF));
+    const std::string hugeLine(2'000'000, 'x');
+    writeBytes(path(), garbage + "\r\n" + hugeLine + "\n[Work]\r\nSpan=4\r\n" + garbage);
+    EXPECT_EQ(get(path(), "Work", "Span"), "4");
+    EXPECT_EQ(get(path(), "Windows", "Main"), "");
+}
+
+// ---------------------------------------------------------------- writing
+
+using ProfileWrite = TempFolder;
+
+TEST_F(ProfileWrite, CreatesFileSectionAndKeyWithCrLf)
+{
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Long", "0", path()));
+    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=0\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
+    ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", "1275,2430,10815,7590", path()));
+    ASSERT_TRUE(WritePrivateProfileString("work", "LONG", "2", path()));
+    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=2\r\nSpan=3\r\n[Windows]\r\nMain=1275,2430,10815,7590\r\n");
+    EXPECT_EQ(get(path(), "Windows", "Main"), "1275,2430,10815,7590");
+}
+
+TEST_F(ProfileWrite, ReplacingKeepsEveryOtherLineByteForByte)
+{
+    const std::string before = "; Sanvelo settings\r\n"
+                               "stray line without equals\r\n"
+                               "[Unknown]\r\n"
+                               "Span=99\r\n"
+                               "\r\n"
+                               "[ work ]  ; the options\r\n"
+                               "\tLONG = 1 ; old\r\n"
+                               "Palse=1\r\n"
+                               "; Span=7\r\n"
+                               "Span=2\r\n"
+                               "weird \x01\xff\xfe bytes\r\n"
+                               "\r\n"
+                               "[Windows]\r\n"
+                               "Main=1,2,3,4";
+    writeBytes(path(), before);
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "5", path()));
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Long", "0", path()));
+    std::string expected = before;
+    expected.replace(expected.find("Span=2"), 6, "Span=5");
+    expected.replace(expected.find("LONG = 1 ; old"), 14, "LONG =0");
+    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(get(path(), "Unknown", "Span"), "99");
+}
+
+TEST_F(ProfileWrite, NewKeyGoesAfterTheLastFilledLineOfItsSection)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"before blank lines and the next section", "[Work]\r\nLong=0\r\n\r\n\r\n[Windows]\r\nMain=1\r\n",
+         "[Work]\r\nLong=0\r\nSpan=3\r\n\r\n\r\n[Windows]\r\nMain=1\r\n"},
+        {"a section with only its header", "[Work]\r\n\r\n[Windows]\r\n",
+         "[Work]\r\nSpan=3\r\n\r\n[Windows]\r\n"},
+        {"a trailing comment counts as filled", "[Work]\r\nLong=0\r\n; end\r\n\r\n",
+         "[Work]\r\nLong=0\r\n; end\r\nSpan=3\r\n\r\n"},
+        {"into the first of two sections", "[Work]\r\nLong=0\r\n[Work]\r\nPalse=1\r\n",
+         "[Work]\r\nLong=0\r\nSpan=3\r\n[Work]\r\nPalse=1\r\n"},
+        {"value replaced in the second of two sections", "[Work]\r\nLong=0\r\n[Work]\r\nSpan=1\r\n",
+         "[Work]\r\nLong=0\r\n[Work]\r\nSpan=3\r\n"},
+        {"last line without a line end", "[Work]\r\nLong=0", "[Work]\r\nLong=0\r\nSpan=3\r\n"},
+        {"LF file stays LF", "[Work]\nLong=0\n\n[Windows]\n", "[Work]\nLong=0\nSpan=3\n\n[Windows]\n"},
+        {"new section in an LF file", "[Windows]\nMain=1\n", "[Windows]\nMain=1\n[Work]\nSpan=3\n"},
+        {"new section after a line without end", "[Windows]\nMain=1", "[Windows]\nMain=1\n[Work]\nSpan=3\n"},
+        {"a file of one line without any line end", "; x", "; x\r\n[Work]\r\nSpan=3\r\n"},
+        {"blank value replaced", "[Work]\r\nSpan=\r\n", "[Work]\r\nSpan=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path(), c.before);
+        ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
+        EXPECT_EQ(readBytes(path()), c.after);
+        EXPECT_EQ(get(path(), "Work", "Span"), "3");
+    }
+}
+
+TEST_F(ProfileWrite, GarbageFileIsKeptAroundTheNewValue)
+{
+    std::string garbage = "\0\0[\xff\r\n=\x80\x81]\0\n"s;
+    garbage += std::string(100'000, '\xAB');
+    writeBytes(path(), garbage);
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
+    EXPECT_EQ(readBytes(path()), garbage + "\r\n[Work]\r\nSpan=3\r\n");
+    EXPECT_EQ(get(path(), "Work", "Span"), "3");
+}
+
+TEST_F(ProfileWrite, LongValueIsStoredWholeAndReadBackCut)
+{
+    std::string value(10'000, '7');
+    value[0] = '1';
+    ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", value, path()));
+    EXPECT_EQ(readBytes(path()), "[Windows]\r\nMain=" + value + "\r\n");
+    EXPECT_EQ(get(path(), "Windows", "Main"), value.substr(0, 255));
+}
+
+TEST_F(ProfileWrite, LineBreaksCannotForgeLinesAndAreRefused)
+{
+    const std::string before = "[Work]\r\nSpan=3\r\n";
+    struct Case {
+        const char* what;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"CR LF in the value", "Work", "Span", "4\r\n[Windows]\r\nMain=0,0,1,1"},
+        {"LF in the value", "Work", "Span", "4\nLong=2"},
+        {"CR in the value", "Work", "Span", "4\rLong=2"},
+        {"LF in the key", "Work", "Long=2\nSpan", "4"},
+        {"LF in the section", "Work]\n[Windows", "Main", "0,0,1,1"},
+        {"= in the key", "Work", "Span=9;x", "4"},
+        {"] in the section", "Work]x", "Span", "4"},
+        {"key that reads as a comment", "Work", ";Span", "4"},
+        {"key that reads as a header", "Work", "[Windows]", "4"},
+        {"empty key", "Work", "  ", "4"},
+        {"empty section", "", "Span", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path(), before);
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path()));
+        EXPECT_EQ(readBytes(path()), before);
+    }
+    EXPECT_EQ(get(path(), "Windows", "Main"), "");
+    EXPECT_EQ(get(path(), "Work", "Long"), "");
+}
+
+TEST_F(ProfileWrite, NulEndsNamesAndValueAsInACString)
+{
+    ASSERT_TRUE(WritePrivateProfileString("Work\0junk"s, "Span\0junk"s, "5\0\r\n[Evil]"s, path()));
+    EXPECT_EQ(readBytes(path()), "[Work]\r\nSpan=5\r\n");
+}
+
+TEST_F(ProfileWrite, KeepsTheFilesPermissions)
+{
+    writeBytes(path(), "[Work]\r\nSpan=3\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "4", path()));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(get(path(), "Work", "Span"), "4");
+}
+
+TEST_F(ProfileWrite, FolderInPlaceOfTheFileIsNotWritten)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Sanvelo.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("Work", "Span", "3", path()));
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+}
+
+TEST_F(ProfileWrite, MissingFolderIsNotCreated)
+{
+    const QString file = m_dir.filePath("no/such/Sanvelo.ini");
+    EXPECT_FALSE(WritePrivateProfileString("Work", "Span", "3", file));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// ------------------------------------------------- as an unprivileged user
+
+// Root ignores file modes, so the refusals below are made by a child process
+// that has dropped to nobody (65534). The child reports what happened in its
+// exit code.
+enum ChildResult { kRefused = 10, kWritten = 11, kNotNobody = 12, kSetupWrong = 13 };
+
+int runAsNobody(const std::function<int()>& body)
+{
+    pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(kNotNobody);
+        }
+        if (::geteuid() == 0 || ::getuid() == 0 || ::setuid(0) == 0)
+            ::_exit(kNotNobody); // still able to override file modes
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool chmodPath(const QString& path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; }
+
+bool canAccess(const QString& path, int how) { return ::access(QFile::encodeName(path).constData(), how) == 0; }
+
+class Unprivileged : public TempFolder {
+protected:
+    void SetUp() override
+    {
+        TempFolder::SetUp();
+        // The temporary folder is private to its owner; nobody must reach the box.
+        ASSERT_TRUE(chmodPath(m_dir.path(), 0755));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("box"));
+        m_box = m_dir.filePath("box");
+        m_file = m_box + "/Sanvelo.ini";
+        writeBytes(m_file, m_before);
+    }
+
+    QString m_box;
+    QString m_file;
+    const std::string m_before = "; mine\r\n[Work]\r\nSpan=3\r\n";
+};
+
+TEST_F(Unprivileged, WriteThatCannotHappenReturnsFalseAndKeepsTheFile)
+{
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        mode_t fileMode;
+        int expected;
+    };
+    const Case cases[] = {
+        // The control: with every right, nobody does write; so a refusal
+        // below comes from the missing right and nothing else.
+        {"writable file in a writable folder", 0777, 0666, kWritten},
+        {"read-only file", 0777, 0444, kRefused},
+        {"writable file in a read-only folder", 0555, 0666, kRefused},
+        {"file that cannot be read", 0777, 0222, kRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(m_file, m_before);
+        ASSERT_TRUE(chmodPath(m_file, c.fileMode));
+        ASSERT_TRUE(chmodPath(m_box, c.folderMode));
+        const QString file = m_file;
+        const QString box = m_box;
+        const bool fileWritable = c.fileMode & 0002;
+        const bool folderWritable = c.folderMode & 0002;
+        int result = runAsNobody([&] {
+            // Prove the rights really are as this case says before trying.
+            if (canAccess(file, W_OK) != fileWritable || canAccess(box, W_OK) != folderWritable)
+                return int(kSetupWrong);
+            return WritePrivateProfileString("Work", "Span", "4", file) ? int(kWritten) : int(kRefused);
+        });
+        EXPECT_EQ(result, c.expected);
+        ASSERT_TRUE(chmodPath(m_box, 0777));
+        ASSERT_TRUE(chmodPath(m_file, 0644));
+        if (c.expected == kRefused) {
+            EXPECT_EQ(readBytes(m_file), m_before);
+            EXPECT_EQ(QDir(m_box).entryList(QDir::Files | QDir::Hidden), QStringList{"Sanvelo.ini"})
+                << "no temporary file may be left behind";
+        } else {
+            EXPECT_EQ(get(m_file, "Work", "Span"), "4");
+        }
+    }
+}
+
+TEST_F(Unprivileged, FileThatCannotBeReadReadsAsEmpty)
+{
+    ASSERT_TRUE(chmodPath(m_file, 0200));
+    const QString file = m_file;
+    int result = runAsNobody([&] {
+        if (canAccess(file, R_OK))
+            return int(kSetupWrong);
+        return get(file, "Work", "Span", "dflt") == "dflt" ? int(kRefused) : int(kWritten);
+    });
+    EXPECT_EQ(result, kRefused);
+}
+
+// ---------------------------------------------------------------- modInit
+
+class FixedScreen final : public Screen {
+public:
+    FixedScreen(double width, double height, double twipsPerPixel = 15.0)
+        : m_width(width), m_height(height), m_tpp(twipsPerPixel)
+    {
+    }
+    double TwipsPerPixelX() const override { return m_tpp; }
+    double TwipsPerPixelY() const override { return m_tpp; }
+    double WidthTwips() const override { return m_width; }
+    double HeightTwips() const override { return m_height; }
+
+private:
+    double m_width, m_height, m_tpp;
+};
+
+struct Rect {
+    double left, top, width, height;
+    bool operator==(const Rect&) const = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << ")";
+}
+
+// A window that keeps its normal placement apart from the one it shows while
+// maximized, as a real one does.
+class FakeWindow final : public PlacementWindow {
+public:
+    explicit FakeWindow(Rect normal) : normal(normal) {}
+
+    WindowState State() const override { return state; }
+    void ShowNormal() override { state = WindowState::Normal; }
+    double Left() const override { return shown().left; }
+    double Top() const override { return shown().top; }
+    double Width() const override { return shown().width; }
+    double Height() const override { return shown().height; }
+    void Move(double l, double t, double w, double h) override
+    {
+        normal = {l, t, w, h};
+        ++moves;
+    }
+
+    Rect shown() const { return state == WindowState::Normal ? normal : maximized; }
+
+    WindowState state = WindowState::Normal;
+    Rect normal;
+    Rect maximized{-60, -60, 28920, 16320};
+    int moves = 0;
+};
+
+// 1920 x 1080 pixels at 15 twips per pixel; the window at its design place.
+constexpr double kScreenW = 28800;
+constexpr double kScreenH = 16200;
+constexpr Rect kDesign{1275, 2430, 10815, 7590};
+// (28800 - 10815) / 2 and (16200 - 7590) / 2, remainders dropped.
+constexpr Rect kCentred{8992, 4305, 10815, 7590};
+
+class ModInit : public TempFolder {
+protected:
+    FixedScreen m_screen{kScreenW, kScreenH};
+    modInit m_init{path(), m_screen};
+};
+
+TEST_F(ModInit, NoSettingsFileGivesEveryDefault)
+{
+    EXPECT_EQ(m_init.ReadWork("Span"), "");
+    EXPECT_EQ(m_init.ReadWorkNumber("Span", 3), 3);
+    EXPECT_EQ(m_init.ReadWorkNumber("Palse", 1), 1);
+    EXPECT_EQ(m_init.ReadSetting("Windows", "Main"), "");
+    FakeWindow window(kDesign);
+    m_init.RestorePlacement(window, "Main");
+    EXPECT_EQ(window.normal, kCentred);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    m_init.SaveWork("Long", "0");
+    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=0\r\n");
+    EXPECT_EQ(m_init.ReadWorkNumber("Long", 7), 0);
+}
+
+TEST_F(ModInit, ReadWorkNumberTakesTheLeadingNumberAndDefaultsOnlyWhenEmpty)
+{
+    struct Case {
+        std::string line;
+        double expected;
+    };
+    const Case cases[] = {
+        {"Span=", 3},       {"Span=   ", 3},  {"Span=abc", 0}, {"Span= 5", 5},
+        {"Span=7 days", 7}, {"Span=2.5", 2.5}, {"Span=-1", -1}, {"Spam=5", 3},
+        {"Span=1 2", 12},   {"Span=\"4\"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeBytes(path(), "[Work]\r\n" + c.line + "\r\n");
+        EXPECT_EQ(m_init.ReadWorkNumber("Span", 3), c.expected);
+    }
+}
+
+TEST_F(ModInit, RestorePlacementAppliesEachStoredPart)
+{
+    struct Case {
+        const char* what;
+        std::string stored;
+        Rect start;
+        Rect expected;
+    };
+    const std::string tail(9'984, 'x');
+    const Case cases[] = {
+        {"all four", "100,200,9000,7000", kDesign, {100, 200, 9000, 7000}},
+        {"position only keeps the size", "100,200", kDesign, {100, 200, 10815, 7590}},
+        {"size only keeps the position", ",,9000,7000", kDesign, {1275, 2430, 9000, 7000}},
+        {"top only", ",50", kDesign, {1275, 50, 10815, 7590}},
+        {"left at the screen's width stays", "28800,0", kDesign, {28800, 0, 10815, 7590}},
+        {"left beyond the screen centres for the old size, then the rest applies", "28801,500,9000,7000",
+         kDesign, {8992, 500, 9000, 7000}},
+        {"left beyond the screen alone centres", "99999", kDesign, kCentred},
+        {"fractions are kept", "100.5,200.25,9000.75,7000.125", kDesign, {100.5, 200.25, 9000.75, 7000.125}},
+        {"negative and tiny values are applied as they are", "-3000,-15,15,15", kDesign, {-3000, -15, 15, 15}},
+        {"parts after the fourth are ignored", "1,2,3,4,5,6", kDesign, {1, 2, 3, 4}},
+        {"text without numbers gives 0", "x,y,,", kDesign, {0, 0, 10815, 7590}},
+        {"leading numbers of each part", " 1 5 px,2e2,9e3w,7000;", kDesign, {15, 200, 9000, 7000}},
+        {"only commas change nothing", ",,,", kDesign, kDesign},
+        {"a 10,000-character value", "100,200,300,400," + tail, kDesign, {100, 200, 300, 400}},
+        {"a number too large for single precision centres", "1e39,1,2,3", kDesign, {8992, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", c.stored, path()));
+        FakeWindow window(c.start);
+        m_init.RestorePlacement(window, "Main");
+        EXPECT_EQ(window.normal, c.expected);
+    }
+}
+
+TEST_F(ModInit, RestorePlacementReadsOnlyThe255CharactersThatComeBack)
+{
+    // Only the first two digits of the fourth number are within the 255.
+    std::string stored = std::string(247, '0') + "1,2,3,123456";
+    ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", stored, path()));
+    EXPECT_EQ(m_init.ReadSetting("Windows", "Main").size(), 255u);
+    FakeWindow window(kDesign);
+    m_init.RestorePlacement(window, "Main");
+    EXPECT_EQ(window.normal, (Rect{1, 2, 3, 12}));
+}
+
+TEST_F(ModInit, CenterFormRoundsToEvenThenHalvesTowardsZero)
+{
+    struct Case {
+        double width, height;
+        double left, top;
+    };
+    const Case cases[] = {
+        {10815, 7590, 8992, 4305},
+        {kScreenW + 301, kScreenH + 1, -150, 0},  // -301 / 2 and -1 / 2 drop towards zero
+        {kScreenW + 303, kScreenH + 3, -151, -1},
+        {10815.5, 7590.5, 8992, 4305},            // 17984.5 -> 17984, 8609.5 -> 8610
+        {10814.5, 7589.5, 8993, 4305},            // 17985.5 -> 17986, 8610.5 -> 8610
+        {kScreenW + 301.5, kScreenH + 0.5, -151, 0}, // -301.5 -> -302 before halving
+        {kScreenW, kScreenH, 0, 0},
+        {0, 0, 14400, 8100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        FakeWindow window({1, 2, c.width, c.height});
+        m_init.CenterForm(window);
+        EXPECT_EQ(window.normal, (Rect{c.left, c.top, c.width, c.height}));
+        EXPECT_EQ(window.moves, 1) << "centred in one step";
+    }
+}
+
+TEST_F(ModInit, CenterFormLeavesAWindowBeyond32BitsWhereItIs)
+{
+    FakeWindow window({1, 2, 1e12, 100});
+    m_init.CenterForm(window);
+    EXPECT_EQ(window.normal, (Rect{1, 2, 1e12, 100}));
+}
+
+TEST_F(ModInit, SavePlacementWritesFourNumbersInSinglePrecision)
+{
+    struct Case {
+        Rect placement;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {kDesign, "1275,2430,10815,7590"},
+        {{-150, 0, 29101, 15}, "-150,0,29101,15"},
+        {{1234.5678, 0.5, 10815.25, 7590.123456}, "1234.568,0.5,10815.25,7590.124"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        FakeWindow window(c.placement);
+        m_init.SavePlacement(window, "Main");
+        EXPECT_EQ(m_init.ReadSetting("Windows", "Main"), c.stored);
+    }
+}
+
+TEST_F(ModInit, SavePlacementOfAMaximizedOrMinimizedWindowStoresItsNormalPlacement)
+{
+    for (WindowState state : {WindowState::Maximized, WindowState::Minimized}) {
+        FakeWindow window(kDesign);
+        window.state = state;
+        m_init.SavePlacement(window, "Main");
+        EXPECT_EQ(window.state, WindowState::Normal);
+        EXPECT_EQ(m_init.ReadSetting("Windows", "Main"), "1275,2430,10815,7590");
+    }
+}
+
+TEST_F(ModInit, PlacementSurvivesARoundTripBesideOtherSettings)
+{
+    m_init.SaveWork("Long", "2");
+    m_init.SaveWork("StartDay", "26/01/02");
+    FakeWindow first({-150, 300, 9000.5, 7000});
+    m_init.SavePlacement(first, "Main");
+    m_init.SaveSetting("Windows", "Other", "1,2,3,4");
+    first.normal = {10, 20, 30, 40};
+    m_init.SavePlacement(first, "Main");
+
+    FakeWindow second(kDesign);
+    m_init.RestorePlacement(second, "Main");
+    EXPECT_EQ(second.normal, (Rect{10, 20, 30, 40}));
+    EXPECT_EQ(readBytes(path()),
+              "[Work]\r\nLong=2\r\nStartDay=26/01/02\r\n[Windows]\r\nMain=10,20,30,40\r\nOther=1,2,3,4\r\n");
+}
+
+TEST_F(ModInit, WriteIniUsesTheFirst128CharactersOfEachName)
+{
+    const std::string longKey = std::string(128, 'k') + "tail";
+    EXPECT_EQ(modInit::WriteIni("Work", longKey, "v", path()), "");
+    EXPECT_EQ(modInit::ReadIni("Work", longKey.substr(0, 128), path()), "v");
+    EXPECT_EQ(modInit::ReadIni("Work", longKey, path()), "");
+}
+
+TEST_F(ModInit, ReadIniStopsAtTheFirstNul)
+{
+    writeBytes(path(), "[Work]\r\nStartDay=26/01\0/02\r\n"s);
+    EXPECT_EQ(m_init.ReadWork("StartDay"), "26/01");
+}
+
+TEST_F(ModInit, FailedWritesAreSilent)
+{
+    modInit init(m_dir.filePath("missing/Sanvelo.ini"), m_screen);
+    EXPECT_EQ(modInit::WriteIni("Work", "Span", "3", init.SettingsPath()), "");
+    init.SaveWork("Span", "3");
+    FakeWindow window(kDesign);
+    init.SavePlacement(window, "Main");
+    EXPECT_EQ(init.ReadWork("Span"), "");
+    init.RestorePlacement(window, "Main");
+    EXPECT_EQ(window.normal, kCentred);
+}
+
+// ------------------------------------------------------- QWidgetPlacement
+
+TEST(QWidgetPlacementTest, MovesAndReadsTheOuterFrameInTwips)
+{
+    FixedScreen screen(kScreenW, kScreenH, 15.0);
+    QWidget widget;
+    QWidgetPlacement placement(widget, screen);
+
+    // Before the first showing, as at start-up: 1507 twips are 100.47 pixels.
+    placement.Move(1507, 3000, 9000, 6000);
+    EXPECT_EQ(placement.Left(), 1500);
+    EXPECT_EQ(placement.Width(), 9000);
+
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    // The frame that came with showing is inside the size asked for.
+    EXPECT_EQ(widget.frameGeometry(), QRect(100, 200, 600, 400));
+    EXPECT_EQ(placement.State(), WindowState::Normal);
+    EXPECT_EQ(placement.Left(), 1500);
+    EXPECT_EQ(placement.Top(), 3000);
+    EXPECT_EQ(placement.Width(), 9000);
+    EXPECT_EQ(placement.Height(), 6000);
+
+    placement.Move(3000, 1500, 7500, 4500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget.frameGeometry(), QRect(200, 100, 500, 300));
+    EXPECT_TRUE(widget.frameGeometry().contains(widget.geometry()));
+
+    widget.showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(placement.State(), WindowState::Maximized);
+    placement.ShowNormal();
+    EXPECT_EQ(placement.State(), WindowState::Normal);
+    EXPECT_EQ(placement.Left(), 3000);
+    EXPECT_EQ(placement.Width(), 7500);
+    EXPECT_EQ(placement.Height(), 4500);
+}
+
+} // namespace
