@@ -3,10 +3,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "common/numbers.h"
+#include "readings/line_splitter.h"
 
 namespace sanvelo {
 
@@ -24,49 +24,6 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
-}
-
-// Fields 1-5 of one line. Field 5 ends at the next TAB, so anything after a
-// fifth TAB is dropped.
-struct LineFields {
-    std::string_view field[5];
-};
-
-LineFields splitFields(std::string_view line)
-{
-    LineFields out;
-    std::size_t pos = 0;
-    for (int i = 0; i < 5 && pos <= line.size(); ++i) {
-        std::size_t tab = line.find('\t', pos);
-        if (tab == std::string_view::npos) {
-            out.field[i] = line.substr(pos);
-            break;
-        }
-        out.field[i] = line.substr(pos, tab - pos);
-        pos = tab + 1;
-    }
-    return out;
-}
-
-// Calls onLine for every line of the buffer. A line ends at CR LF or at a CR
-// alone; a LF on its own is an ordinary byte of the line. The last line needs
-// no line end, and a final line end does not start another (empty) line.
-template <typename OnLine>
-void forEachLine(std::string_view bytes, OnLine&& onLine)
-{
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (!cr) {
-            onLine(std::string_view(p, static_cast<std::size_t>(end - p)));
-            return;
-        }
-        onLine(std::string_view(p, static_cast<std::size_t>(cr - p)));
-        p = cr + 1;
-        if (p < end && *p == '\n')
-            ++p;
-    }
 }
 
 // A number field taken to a whole 16-bit value; 0 when it has no number or the
@@ -125,6 +82,42 @@ DateTime throughTwoDigitYear(const DateTime& t)
         .value_or(DateTime::zero());
 }
 
+// Field 1 in exactly the form this program writes, "yy/mm/dd hh:mm" (or with
+// ":ss"), read by position: nearly every line of a diary has it, and its year
+// is already in the two-digit window. Anything else, an impossible date in this
+// form included, is left to the full reader.
+std::optional<DateTime> readWrittenForm(std::string_view f)
+{
+    if (f.size() != 14 && f.size() != 17)
+        return std::nullopt;
+    auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(f[i]) - '0'); };
+    auto two = [&](std::size_t i) { return static_cast<int>(digit(i) * 10 + digit(i + 1)); };
+    for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10, 12, 13})
+        if (digit(i) > 9)
+            return std::nullopt;
+    if (f[2] != '/' || f[5] != '/' || f[8] != ' ' || f[11] != ':')
+        return std::nullopt;
+    int second = 0;
+    if (f.size() == 17) {
+        if (f[14] != ':' || digit(15) > 9 || digit(16) > 9)
+            return std::nullopt;
+        second = two(15);
+    }
+    const int yy = two(0);
+    return DateTime::fromParts(yy >= 69 ? 1900 + yy : 2000 + yy, two(3), two(6), two(9), two(12), second);
+}
+
+// Field 1 as the lists hold it: read, then written "yy/mm/dd hh:mm:ss" and
+// read back.
+std::optional<DateTime> readTakenAt(std::string_view field)
+{
+    if (auto t = readWrittenForm(field))
+        return t;
+    if (auto t = ParseDateTime(field))
+        return throughTwoDigitYear(*t);
+    return std::nullopt;
+}
+
 enum class UnreadDate { LastReadable, ZeroDate };
 
 // Fills `list` from the file's bytes, reusing the records (and their notes'
@@ -134,9 +127,10 @@ template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, OnReading&& onReading)
 {
     std::size_t n = 0;
-    DateTime lastReadable; // the zero date at the start of every load
-    forEachLine(bytes, [&](std::string_view line) {
-        LineFields f = splitFields(line);
+    // The last readable time, kept as written and read back; at the start of
+    // every load it is the zero date, which comes back as 30 December 1999.
+    DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
+    forEachDataLine(bytes, [&](const DataLineFields& f) {
         if (f.field[0].empty())
             return; // an empty line, or one that starts with a TAB: no reading
 
@@ -146,12 +140,12 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.FirstOfDay = false;
         r.LastOfDay = false;
 
-        if (auto taken = ParseDateTime(f.field[0])) {
+        if (auto taken = readTakenAt(f.field[0])) {
             lastReadable = *taken;
-            r.TakenAt = throughTwoDigitYear(*taken);
+            r.TakenAt = *taken;
             r.UnreadField1.reset();
         } else {
-            r.TakenAt = unread == UnreadDate::LastReadable ? throughTwoDigitYear(lastReadable) : DateTime::zero();
+            r.TakenAt = unread == UnreadDate::LastReadable ? lastReadable : DateTime::zero();
             r.UnreadField1.emplace(f.field[0]);
         }
         r.High = readValue(f.field[1]);
