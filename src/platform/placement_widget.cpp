@@ -70,11 +70,15 @@ void QWidgetPlacement::Move(double left, double top, double width, double height
                 std::max(0, toPixels(width, tx, frame.width())),
                 std::max(0, toPixels(height, ty, frame.height())));
     // Before its first showing a window has no frame yet; what is asked for
-    // now is asked for again once the frame is known.
-    if (m_window.isVisible())
+    // now is asked for again once the frame is known. A move that keeps the
+    // size (centring a window at its design size) keeps the client size then,
+    // so the frame comes around the design size instead of eating into it.
+    if (m_window.isVisible()) {
         m_pendingOuter.reset();
-    else
+    } else {
         m_pendingOuter = outer;
+        m_pendingKeepsSize = outer.size() == frame.size();
+    }
     applyOuter(outer);
 }
 
@@ -102,7 +106,10 @@ bool QWidgetPlacement::eventFilter(QObject* watched, QEvent* event)
             if (m_window.frameGeometry() != m_window.geometry()) {
                 QRect outer = *m_pendingOuter;
                 m_pendingOuter.reset();
-                applyOuter(outer);
+                if (m_pendingKeepsSize)
+                    m_window.move(outer.topLeft());
+                else
+                    applyOuter(outer);
             }
             break;
         default:

@@ -42,6 +42,7 @@ private:
     // applied again once the frame is known, so the frame does not come on top
     // of the stored size (which would grow the window by its frame every run).
     std::optional<QRect> m_pendingOuter;
+    bool m_pendingKeepsSize = false;
 };
 
 } // namespace sanvelo

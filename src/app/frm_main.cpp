@@ -1,0 +1,394 @@
+// The main window's life: start-up, the layout on every resize, closing, and
+// the handlers that delegate to the graph modules and the settings.
+
+#include "app/frm_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <algorithm>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWindowStateChangeEvent>
+#include <cmath>
+
+#include "app/help_viewer.h"
+#include "common/calendar.h"
+#include "common/numbers.h"
+#include "graphs/mod_long_graph.h"
+#include "graphs/mod_short_graph.h"
+#include "graphs/status_readouts.h"
+#include "platform/canvas_widget.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/placement_widget.h"
+#include "platform/screen.h"
+#include "readings/data_file.h"
+
+namespace sanvelo {
+
+namespace {
+
+constexpr double kStatusStripHeight = 330; // twips
+constexpr double kPanelWidth = 1515;
+constexpr double kPanelHeight = 2955;
+
+std::string toBytes(const QString& s) { return s.toStdString(); }
+QString fromBytes(const std::string& s) { return QString::fromStdString(s); }
+
+// 16-bit product as the layout computes it; a screen of absurd twips per pixel
+// could overflow it, so it is computed wide and clamped rather than wrapped.
+double product16(int a, int b)
+{
+    long long p = static_cast<long long>(a) * b;
+    return static_cast<double>(std::clamp<long long>(p, -32768, 32767));
+}
+
+} // namespace
+
+frmMain::frmMain(const MainContext& context)
+    : m_clock(context.clock), m_screen(context.screen), m_dialogs(context.dialogs)
+{
+    RegisterFontSubstitutions();
+    setWindowTitle(QStringLiteral("Sanvelo２"));
+    setWindowIcon(QIcon(QStringLiteral(":/sanvelo.png")));
+    if (!m_dialogs) {
+        m_ownDialogs = std::make_unique<MessageBoxDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+
+    // 1-2: the program's directory, ending in exactly one separator, and the
+    // settings file beside the program.
+    m_appDir = context.AppDir;
+    while (m_appDir.endsWith(QLatin1Char('/')))
+        m_appDir.chop(1);
+    m_appDir += QLatin1Char('/');
+    m_settingsPath = m_appDir + QStringLiteral("Sanvelo.ini");
+
+    m_init = std::make_unique<modInit>(m_settingsPath, *m_screen);
+    const QString dataPath = DataFilePath(m_appDir);
+    m_long = std::make_unique<modLongGraph>(dataPath, *m_clock, *m_screen);
+    m_short = std::make_unique<modShortGraph>(dataPath, *m_clock, *m_screen, m_long->RangeTop, m_long->RangeBottom);
+
+    createMenus();
+    createControls();
+    // The client area's design size, 10695 x 6900 twips, below the menu bar.
+    resize(static_cast<int>(std::lround(10695 / m_screen->TwipsPerPixelX())),
+           static_cast<int>(std::lround(6900 / m_screen->TwipsPerPixelY())) + menuBar()->sizeHint().height());
+    m_placement = std::make_unique<QWidgetPlacement>(*this, *m_screen);
+
+    startUp();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::startUp()
+{
+    // 3: the stored placement, or centred at the design size.
+    m_init->RestorePlacement(*m_placement, "Main");
+
+    // 4: the panel takes the system's button-face colour.
+    {
+        QPalette p = Frame1->palette();
+        p.setColor(QPalette::Window, palette().color(QPalette::Button));
+        Frame1->setPalette(p);
+    }
+
+    // 5: twips per pixel, the unit of every small offset.
+    m_pixelSize = ToInt16(m_screen->TwipsPerPixelY()).value_or(15);
+
+    // 6: the short-term span; a hand-edited value outside 1..7 becomes 3.
+    m_short->SetShortSpan(m_init->ReadWorkNumber("Span", 3));
+
+    // 7: the pulse box; its handler does nothing before Loaded.
+    chkPalse->setChecked(m_init->ReadWorkNumber("Palse", 1) != 0);
+
+    // 8: the stored mode; selecting it stores it and draws the long-term graph.
+    // A hand-edited mode outside 0..2 selects mode 0.
+    auto mode = ToInt16(m_init->ReadWorkNumber("Long", 0));
+    int m = mode && *mode >= 0 && *mode <= 2 ? *mode : 0;
+    Opt[static_cast<std::size_t>(m)]->setChecked(true);
+
+    // 9-10.
+    m_long->LoadLongReadings();
+    BuildMenus();
+
+    // 11: the date and time of the start; these writes set Dirty.
+    const DateTime now = m_clock->Now();
+    txtAfter[0]->setText(fromBytes(FormatDateTime(now, DatePattern::YyMmDd)));
+    txtAfter[1]->setText(fromBytes(FormatDateTime(now, DatePattern::HhMm)));
+
+    // 12.
+    m_loaded = true;
+    m_dirty = false;
+    txtAfter[2]->setFocus();
+}
+
+double frmMain::ClientWidthTwips() const { return centralWidget()->width() * m_screen->TwipsPerPixelX(); }
+double frmMain::ClientHeightTwips() const { return centralWidget()->height() * m_screen->TwipsPerPixelY(); }
+
+void frmMain::MoveTwips(QWidget* w, double left, double top, double width, double height) const
+{
+    const double tx = m_screen->TwipsPerPixelX();
+    const double ty = m_screen->TwipsPerPixelY();
+    // A client area smaller than the layout needs gives negative sizes; the
+    // control is then shown empty instead.
+    w->setGeometry(static_cast<int>(std::lround(left / tx)), static_cast<int>(std::lround(top / ty)),
+                   std::max(0, static_cast<int>(std::lround(width / tx))),
+                   std::max(0, static_cast<int>(std::lround(height / ty))));
+}
+
+void frmMain::placeStatusStrip()
+{
+    const QWidget* client = centralWidget();
+    const int h = static_cast<int>(std::lround(kStatusStripHeight / m_screen->TwipsPerPixelY()));
+    Picture1->setGeometry(0, client->height() - h, client->width(), h);
+}
+
+void frmMain::layOut()
+{
+    placeStatusStrip();
+
+    // 1: the height of each graph, as a 16-bit integer.
+    const auto h16 = ToInt16((ClientHeightTwips() - kStatusStripHeight) / 2);
+    const double H = h16 ? *h16 : (ClientHeightTwips() > 0 ? 32767 : -32768);
+
+    // 2: minimized or maximized: nothing is moved or redrawn.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+
+    // 3.
+    const double W = ClientWidthTwips();
+    MoveTwips(picLongGraph, 0, 0, W, H);
+    MoveTwips(picShortGraph, 0, H, W - kPanelWidth - product16(12, m_pixelSize), H);
+    MoveTwips(Frame1, W - kPanelWidth - product16(8, m_pixelSize),
+              std::clamp(H + product16(6, m_pixelSize), -32768.0, 32767.0), kPanelWidth, kPanelHeight);
+
+    // 4.
+    if (m_loaded) {
+        RedrawLong();
+        RedrawShort();
+    }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        layOut();
+        return false;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (watched != txtAfter[static_cast<std::size_t>(i)])
+            continue;
+        if (event->type() == QEvent::KeyPress)
+            return txtAfterKeyPress(i, static_cast<QKeyEvent*>(event));
+        return false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Coming back from minimized keeps the client size, so no resize arrives;
+    // the layout still runs, as for every change of state.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+        layOut();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bool cancel = false;
+    if (m_dirty && !m_dialogs->AskYesNo(QStringLiteral("入力に変更があります。このまま終了しますか？")))
+        cancel = true;
+
+    // In every case, also after No: the placement and the mode are stored.
+    m_init->SavePlacement(*m_placement, "Main");
+    for (int i = 0; i <= 2; ++i)
+        if (Opt[static_cast<std::size_t>(i)]->isChecked())
+            m_init->SaveWork("Long", std::to_string(i));
+
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frmMain::RedrawLong()
+{
+    modLongGraph::Host host;
+    for (int i = 0; i <= 2; ++i)
+        if (Opt[static_cast<std::size_t>(i)]->isChecked())
+            host.mode = i;
+    host.startDay = m_init->ReadWork("StartDay");
+    host.readouts = [this] {
+        Calc7daysMean();
+        ShowLastReading();
+    };
+    m_long->RedrawLong(*picLongGraph, host);
+    picLongGraph->update();
+}
+
+void frmMain::RedrawShort()
+{
+    m_short->RedrawShort(*picShortGraph, chkPalse->isChecked());
+    picShortGraph->update();
+}
+
+void frmMain::Calc7daysMean()
+{
+    if (auto text = MeanText(m_long->LongReadings, m_long->LongCount, m_clock->Today()))
+        lblMean->setText(fromBytes(*text));
+}
+
+bool frmMain::CheckHeartLoad(int n, float Rate) const { return sanvelo::CheckHeartLoad(m_long->LongReadings, n, Rate); }
+
+void frmMain::ShowLastReading()
+{
+    if (m_long->LongCount > 0)
+        lblSys->setText(fromBytes(LastReadingText(m_long->LongReadings[static_cast<std::size_t>(m_long->LongCount - 1)])));
+}
+
+void frmMain::BuildMenus()
+{
+    const std::string startDay = m_init->ReadWork("StartDay");
+    const std::string span = m_init->ReadWork("Span");
+
+    const DateTime today = m_clock->Today();
+    DateTime oldest = m_long->LongCount > 0 ? m_long->LongReadings[0].TakenAt : today;
+    oldest = AddDays(oldest.dayStart(), 1 - oldest.day());
+    DateTime d = AddDays(today, 1 - today.day());
+    for (int i = 0;; ++i) {
+        if (MonthDiff(oldest, d) < 0)
+            break;
+        if (i > 0) {
+            QAction* item = mnuStart->addAction(QString());
+            item->setCheckable(true);
+            connect(item, &QAction::triggered, this, [this, i] { mnuStartSubClick(i); });
+            mnuStartSub.push_back(item);
+        }
+        QAction* item = mnuStartSub[static_cast<std::size_t>(i)];
+        const std::string caption = FormatDateTime(d, DatePattern::YyMmDd);
+        item->setVisible(true);
+        item->setText(fromBytes(caption));
+        item->setChecked(caption == startDay);
+        if (i + 1 > 40)
+            break;
+        d = AddMonths(d, -1);
+    }
+
+    for (int j = 0; j < 7; ++j) {
+        if (j > 0) {
+            QAction* item = mnuShort->addAction(QString());
+            item->setCheckable(true);
+            connect(item, &QAction::triggered, this, [this, j] { mnuShortSubClick(j); });
+            mnuShortSub.push_back(item);
+        }
+        QAction* item = mnuShortSub[static_cast<std::size_t>(j)];
+        const std::string caption = FormatWhole(j + 1);
+        item->setVisible(true);
+        item->setText(fromBytes(caption));
+        item->setChecked(caption == span);
+    }
+}
+
+void frmMain::OptClick(int index)
+{
+    m_init->SaveWork("Long", std::to_string(index));
+    RedrawLong();
+}
+
+void frmMain::chkPalseClick()
+{
+    if (!m_loaded)
+        return;
+    m_init->SaveWork("Palse", chkPalse->isChecked() ? "1" : "0");
+    RedrawShort();
+}
+
+void frmMain::mnuStartSubClick(int index)
+{
+    for (QAction* item : mnuStartSub)
+        item->setChecked(false);
+    QAction* chosen = mnuStartSub[static_cast<std::size_t>(index)];
+    chosen->setChecked(true);
+    m_init->SaveWork("StartDay", toBytes(chosen->text()));
+    RedrawLong();
+}
+
+void frmMain::mnuShortSubClick(int index)
+{
+    for (QAction* item : mnuShortSub)
+        item->setChecked(false);
+    QAction* chosen = mnuShortSub[static_cast<std::size_t>(index)];
+    chosen->setChecked(true);
+    m_short->SetShortSpan(LeadingNumber(toBytes(chosen->text())));
+    m_init->SaveWork("Span", std::to_string(m_short->ShortSpan));
+    RedrawShort();
+}
+
+void frmMain::mnuEditClick()
+{
+    // Opening the diary in the desktop's editor comes with the shell module.
+    RedrawLong();
+    RedrawShort();
+}
+
+void frmMain::mnuHelpClick()
+{
+    if (!m_help)
+        m_help = new HelpViewer(this);
+    m_help->ShowFile(QCoreApplication::applicationDirPath() + QStringLiteral("/") + HelpViewer::FileName);
+}
+
+void frmMain::txtAfterChange(int) { m_dirty = true; }
+
+void frmMain::moveFocusOn()
+{
+    // The same as the user pressing Tab, handled after the current key event
+    // has finished.
+    if (QWidget* target = QApplication::focusWidget())
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
+
+bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down) {
+        moveFocusOn();
+        return false;
+    }
+    if (event->text() == QStringLiteral("+")) {
+        moveFocusOn();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (index == 4)
+            SaveReading();
+        else
+            moveFocusOn();
+        return true;
+    }
+    return false;
+}
+
+void frmMain::VScroll1Change()
+{
+    // Entry and saving come with the entry panel.
+}
+
+void frmMain::SaveReading() {}
+
+} // namespace sanvelo
