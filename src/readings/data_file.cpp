@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "common/numbers.h"
@@ -82,41 +84,63 @@ DateTime throughTwoDigitYear(const DateTime& t)
         .value_or(DateTime::zero());
 }
 
-// Field 1 in exactly the form this program writes, "yy/mm/dd hh:mm" (or with
-// ":ss"), read by position: nearly every line of a diary has it, and its year
-// is already in the two-digit window. Anything else, an impossible date in this
-// form included, is left to the full reader.
-std::optional<DateTime> readWrittenForm(std::string_view f)
-{
-    if (f.size() != 14 && f.size() != 17)
-        return std::nullopt;
-    auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(f[i]) - '0'); };
-    auto two = [&](std::size_t i) { return static_cast<int>(digit(i) * 10 + digit(i + 1)); };
-    for (std::size_t i : {0, 1, 3, 4, 6, 7, 9, 10, 12, 13})
-        if (digit(i) > 9)
-            return std::nullopt;
-    if (f[2] != '/' || f[5] != '/' || f[8] != ' ' || f[11] != ':')
-        return std::nullopt;
-    int second = 0;
-    if (f.size() == 17) {
-        if (f[14] != ':' || digit(15) > 9 || digit(16) > 9)
-            return std::nullopt;
-        second = two(15);
-    }
-    const int yy = two(0);
-    return DateTime::fromParts(yy >= 69 ? 1900 + yy : 2000 + yy, two(3), two(6), two(9), two(12), second);
-}
-
 // Field 1 as the lists hold it: read, then written "yy/mm/dd hh:mm:ss" and
-// read back.
-std::optional<DateTime> readTakenAt(std::string_view field)
-{
-    if (auto t = readWrittenForm(field))
-        return t;
-    if (auto t = ParseDateTime(field))
-        return throughTwoDigitYear(*t);
-    return std::nullopt;
-}
+// read back. Nearly every line of a diary has the form this program writes,
+// "yy/mm/dd hh:mm" (or with ":ss"), whose year is already in the two-digit
+// window: that form is read by position, and since the readings of one day
+// share their date text, its day is worked out once. Anything else, an
+// impossible date in that form included, goes to the full reader.
+class TakenAtReader {
+public:
+    std::optional<DateTime> read(std::string_view field)
+    {
+        if (auto t = readWrittenForm(field))
+            return t;
+        if (auto t = ParseDateTime(field))
+            return throughTwoDigitYear(*t);
+        return std::nullopt;
+    }
+
+private:
+    std::optional<DateTime> readWrittenForm(std::string_view f)
+    {
+        using namespace std::chrono;
+        if (f.size() != 14 && f.size() != 17)
+            return std::nullopt;
+        auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(f[i]) - '0'); };
+        auto two = [&](std::size_t i) { return digit(i) * 10 + digit(i + 1); };
+        auto twoDigits = [&](std::size_t i) { return digit(i) <= 9 && digit(i + 1) <= 9; };
+
+        if (f[8] != ' ' || f[11] != ':' || !twoDigits(9) || !twoDigits(12))
+            return std::nullopt;
+        unsigned second = 0;
+        if (f.size() == 17) {
+            if (f[14] != ':' || !twoDigits(15))
+                return std::nullopt;
+            second = two(15);
+        }
+        if (two(9) > 23 || two(12) > 59 || second > 59)
+            return std::nullopt;
+
+        if (!m_haveDay || std::memcmp(f.data(), m_dateText, sizeof m_dateText) != 0) {
+            if (f[2] != '/' || f[5] != '/' || !twoDigits(0) || !twoDigits(3) || !twoDigits(6))
+                return std::nullopt;
+            const unsigned yy = two(0);
+            const year_month_day ymd{year{static_cast<int>(yy >= 69 ? 1900 + yy : 2000 + yy)}, month{two(3)},
+                                     day{two(6)}};
+            if (!ymd.ok())
+                return std::nullopt;
+            std::memcpy(m_dateText, f.data(), sizeof m_dateText);
+            m_day = sys_days{ymd};
+            m_haveDay = true;
+        }
+        return DateTime(m_day + hours{two(9)} + minutes{two(12)} + seconds{second});
+    }
+
+    bool m_haveDay = false;
+    char m_dateText[8] = {}; // "yy/mm/dd" of m_day
+    std::chrono::sys_days m_day{};
+};
 
 enum class UnreadDate { LastReadable, ZeroDate };
 
@@ -130,6 +154,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
     // The last readable time, kept as written and read back; at the start of
     // every load it is the zero date, which comes back as 30 December 1999.
     DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
+    TakenAtReader dates;
     forEachDataLine(bytes, [&](const DataLineFields& f) {
         if (f.field[0].empty())
             return; // an empty line, or one that starts with a TAB: no reading
@@ -140,7 +165,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.FirstOfDay = false;
         r.LastOfDay = false;
 
-        if (auto taken = readTakenAt(f.field[0])) {
+        if (auto taken = dates.read(f.field[0])) {
             lastReadable = *taken;
             r.TakenAt = *taken;
             r.UnreadField1.reset();
