@@ -1,10 +1,16 @@
+#include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
+#include "graphs/mod_long_graph.h"
 #include "platform/canvas_widget.h"
 #include "platform/screen.h"
+#include "readings/data_file.h"
+#include "support/fixed_clock.h"
 
 namespace sanvelo {
 namespace {
@@ -186,6 +192,62 @@ TEST_F(CanvasWidgetTest, MouseMovesAreReportedInTwips)
     EXPECT_FLOAT_EQ(spy.at(0).at(0).toFloat(), 150.0f);
     EXPECT_FLOAT_EQ(spy.at(0).at(1).toFloat(), 300.0f);
     EXPECT_TRUE(canvas.hasMouseTracking());
+}
+
+// The long-term graph drawn for real: the pixels lie where the geometry says.
+TEST_F(CanvasWidgetTest, LongGraphPixelsLieWhereTheGeometryPutsThem)
+{
+    canvas.resize(480, 240);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = DataFilePath(dir.path() + "/");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Two readings of 150/90 four days apart: flat yellow lines.
+        f.write("26/06/01 07:00\t 150\t  90\t  70\t\r\n26/06/05 07:00\t 150\t  90\t  70\t\r\n");
+    }
+    test::FixedClock clock(*DateTime::fromParts(2026, 6, 15, 10, 0));
+    modLongGraph graph(path, clock, screen);
+    graph.RedrawLong(canvas, {modLongGraph::AllData, "", {}});
+    ASSERT_EQ(graph.LongDays, 5);
+
+    const AxisGeometry& g = graph.Geometry;
+    auto row = [&](int v) { return static_cast<int>(std::lround(g.YAt(v, graph.RangeBottom) / 15.0)); };
+    auto column = [&](int day, int hour) {
+        return static_cast<int>(std::lround(g.XAtHours(24LL * day + hour) / 15.0));
+    };
+    const QRgb olive = qRgb(128, 128, 0);
+    const QRgb face = CanvasWidget::toQColor(canvas.ButtonFaceColor()).rgb();
+    ASSERT_NE(face, olive);
+
+    // Data: the high and the low line, between the two readings.
+    for (int day = 1; day <= 3; ++day) {
+        EXPECT_EQ(at(column(day, 12), row(150)), kYellow) << day;
+        EXPECT_EQ(at(column(day, 12), row(90)), kYellow) << day;
+        EXPECT_EQ(at(column(day, 12), row(150) - 1), kBack);
+    }
+    // Grid: olive at every 10 but 130, across the plot; the rows between are empty.
+    for (int v : {40, 100, 120, 140, 180}) {
+        EXPECT_EQ(at(column(2, 3), row(v)), olive) << v;
+        EXPECT_EQ(at(column(4, 20), row(v)), olive) << v;
+    }
+    EXPECT_EQ(at(column(2, 3), row(100) + 3), kBack);
+    // The reference lines: dotted, in the button face colour, at 130 and 85.
+    for (int v : {130, 85}) {
+        int lit = 0, other = 0;
+        for (int x = column(0, 2); x < column(0, 22); ++x) {
+            const QRgb p = at(x, row(v));
+            lit += p == face;
+            other += p != face && p != kBack;
+        }
+        const int span = column(0, 22) - column(0, 2);
+        EXPECT_NEAR(lit, span / 2, 1) << v;
+        EXPECT_EQ(other, 0) << v;
+    }
+    // The day lines stand on the baseline and reach the top of the plot.
+    EXPECT_EQ(at(column(2, 0), row(60)), olive);
+    EXPECT_EQ(at(column(2, 0), row(175)), olive);
 }
 
 } // namespace
