@@ -56,6 +56,11 @@ QFont frmMainPanelFont()
 
 void frmMain::createControls()
 {
+    // The window's own font, which every control without a font of its own uses.
+    QFont windowFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    windowFont.setPointSize(9);
+    setFont(windowFont);
+
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setBackground(client, kDarkGreen);
@@ -76,9 +81,11 @@ void frmMain::createControls()
     connect(picShortGraph, &CanvasWidget::mouseMovedTwips, this,
             [this](float x, float) { lblTextTip->setText(QString::fromStdString(m_short->ShortReadout(x))); });
 
-    // The status strip: docked to the bottom edge over the full width.
+    // The status strip: docked to the bottom edge over the full width, in the
+    // button-face colour, its labels in the window's dark green.
     Picture1 = new QWidget(client);
     Picture1->setObjectName(QStringLiteral("Picture1"));
+    setBackground(Picture1, palette().color(QPalette::Button));
     MoveTwips(Picture1, 0, 6570, 10695, 330);
     auto makeStatusLabel = [&](const char* name, Place at) {
         auto* label = new QLabel(Picture1);
@@ -117,16 +124,21 @@ void frmMain::createControls()
     const Place fieldPlaces[5] = {
         {600, 180, 795, 270}, {600, 480, 555, 270}, {600, 780, 795, 270}, {600, 1080, 795, 270}, {600, 1380, 795, 270},
     };
+    QFont fieldFont(QStringLiteral("ＭＳ ゴシック"));
+    fieldFont.setPointSize(9);
     for (int i = 0; i < 5; ++i) {
         auto* field = new QLineEdit(Frame1);
+        field->setFont(fieldFont);
         field->setObjectName(QStringLiteral("txtAfter%1").arg(i));
         field->setAlignment(Qt::AlignCenter);
         // The fields take digits, "/", ":" and "."; an input method would
         // only get in the way of typing them.
         field->setAttribute(Qt::WA_InputMethodEnabled, false);
         field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
+        // A thin border and no padding: "yy/mm/dd" has to fit the 53 pixels of
+        // the design width.
         field->setTextMargins(0, 0, 0, 0);
-        field->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; }"));
+        field->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; border: 1px solid #808080; background: white; }"));
         MoveTwips(field, fieldPlaces[i].left, fieldPlaces[i].top, fieldPlaces[i].width, fieldPlaces[i].height);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, [this, i] { txtAfterChange(i); });

@@ -12,6 +12,11 @@ void RegisterFontSubstitutions()
                                     QStringLiteral("Noto Serif CJK JP")};
         QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), mincho);
         QFont::insertSubstitutions(QStringLiteral("MS PMincho"), mincho);
+        const QStringList gothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                    QStringLiteral("Noto Sans CJK JP")};
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), gothic);
+        QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                                   {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
         return true;
     }();
     (void)done;
