@@ -85,7 +85,7 @@ public:
     std::int16_t RangeTop = 0;
     std::int16_t RangeBottom = 0;
     DateTime LongStart;
-    // Wider than the 16 bits of old: a diary of any length gets its day count.
+    // An int: a diary of any length, or a start day decades back, gets its day count.
     int LongDays = 0;
     std::int16_t PixelSize = 15;
     Colour GridColor = GridColorValue;
