@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/numbers.h"
 #include "readings/data_file.h"
 
 using namespace sanvelo;
@@ -462,6 +463,14 @@ TEST(WriteReadingLine, WrittenForm)
 
     Reading fresh;
     EXPECT_EQ(WriteReadingLine(fresh), "99/12/30 00:00\t   0\t   0\t   0\t");
+
+    // Each value is "@@@@" of its plain decimal text.
+    for (int v : {0, 7, -7, 99, -99, 999, -999, 1000, 9999, -1000, 32767, -32768}) {
+        SCOPED_TRACE(v);
+        fresh.High = fresh.Low = fresh.Pulse = static_cast<std::int16_t>(v);
+        const std::string field = RightAlign(NumberText(v), 4);
+        EXPECT_EQ(WriteReadingLine(fresh), "99/12/30 00:00\t" + field + "\t" + field + "\t" + field + "\t");
+    }
 }
 
 TEST_F(DataFileTest, AnUnreadableFirstFieldIsWrittenBackUnchanged)

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -32,9 +33,9 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 // number does not fit.
 std::int16_t readValue(std::string_view field)
 {
-    // Nearly every field is blanks, maybe a sign, and a few digits: read those
-    // directly. Anything else (a point, an exponent, letters, long runs of
-    // digits) goes through the full leading-number rule.
+    // Nearly every field is blanks, maybe a minus, and a few digits: read those
+    // directly. Anything else (a plus, a point, an exponent, letters, long runs
+    // of digits) goes through the full leading-number rule.
     int value = 0;
     int digits = 0;
     bool negative = false;
@@ -46,14 +47,10 @@ std::int16_t readValue(std::string_view field)
                 break;
             }
             value = value * 10 + (c - '0');
-        } else if (c == ' ' || c == '\t') {
+        } else if (c == ' ') {
             continue;
-        } else if ((c == '-' || c == '+') && digits == 0 && !negative) {
-            negative = c == '-';
-            if (!negative) {
-                simple = false; // "+-" and such: let the full rule decide
-                break;
-            }
+        } else if (c == '-' && digits == 0 && !negative) {
+            negative = true;
         } else {
             simple = false;
             break;
@@ -142,11 +139,42 @@ private:
     std::chrono::sys_days m_day{};
 };
 
+// The walk of the day marks: every change of calendar day from one counted
+// reading to the next sets FirstOfDay on the later one and LastOfDay on the
+// entry just before it in the list. The marks are only ever set: a load hands
+// out fresh records.
+class DayMarker {
+public:
+    explicit DayMarker(const DateTime& prev) : m_prevDay(dayOf(prev)) {}
+
+    void visit(std::vector<Reading>& list, std::size_t i)
+    {
+        Reading& r = list[i];
+        const auto day = dayOf(r.TakenAt);
+        if (day != m_prevDay) {
+            r.FirstOfDay = true;
+            if (i != 0)
+                list[i - 1].LastOfDay = true;
+            m_prevDay = day;
+        }
+    }
+
+    static std::chrono::sys_days dayOf(const DateTime& t) { return std::chrono::floor<std::chrono::days>(t.value()); }
+
+private:
+    std::chrono::sys_days m_prevDay;
+};
+
+std::size_t markedCount(const std::vector<Reading>& list, int count)
+{
+    return std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));
+}
+
 enum class UnreadDate { LastReadable, ZeroDate };
 
 // Fills `list` from the file's bytes, reusing the records (and their notes'
 // storage) already there. Returns the number of readings; the list is cut to it.
-// onReading sees every reading as it is appended.
+// onReading(i) sees every reading as soon as list[i] is filled.
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, OnReading&& onReading)
 {
@@ -177,7 +205,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.Low = readValue(f.field[2]);
         r.Pulse = readValue(f.field[3]);
         r.Note.assign(f.field[4]);
-        onReading(r);
+        onReading(n - 1);
     });
     list.resize(n);
     return static_cast<int>(n);
@@ -202,7 +230,8 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     int top = 0;
     int bottom = 999;
     count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::LastReadable, [&](const Reading& r) {
+                          UnreadDate::LastReadable, [&](std::size_t i) {
+                              const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
                               if (r.Low != 0 && r.Low < bottom)
@@ -232,57 +261,49 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
     auto bytes = readWholeFile(path);
     if (!bytes)
         return false;
+    // Marked as each reading is read, the very walk of MarkShortDays, so the
+    // list is not gone through a second time.
+    DayMarker marker(DateTime::zero());
     count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::ZeroDate, [](const Reading&) {});
-    MarkShortDays(list, count);
+                          UnreadDate::ZeroDate, [&](std::size_t i) { marker.visit(list, i); });
     return true;
 }
 
-namespace {
-
-// Marks every change of calendar day between one counted reading and the next.
-// The marks are only ever set: a load hands out fresh records.
-template <typename Counted>
-void markDays(std::vector<Reading>& list, int count, DateTime prev, Counted&& counted)
-{
-    const std::size_t n = std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));
-    for (std::size_t i = 0; i < n; ++i) {
-        Reading& r = list[i];
-        if (!counted(r))
-            continue;
-        if (DayDiff(prev, r.TakenAt) != 0) {
-            r.FirstOfDay = true;
-            if (i != 0)
-                list[i - 1].LastOfDay = true;
-            prev = r.TakenAt;
-        }
-    }
-}
-
-} // namespace
-
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart)
 {
-    if (count <= 0 || list.empty())
+    const std::size_t n = markedCount(list, count);
+    if (n == 0)
         return;
     // Reading 0 is the reference day, so the first counted reading starts a day
     // only when it lies on another day than reading 0.
-    markDays(list, count, list[0].TakenAt,
-             [&](const Reading& r) { return DayDiff(longStart, r.TakenAt) >= 0; });
+    DayMarker marker(list[0].TakenAt);
+    const auto firstDay = DayMarker::dayOf(longStart);
+    for (std::size_t i = 0; i < n; ++i)
+        if (DayMarker::dayOf(list[i].TakenAt) >= firstDay)
+            marker.visit(list, i);
 }
 
 void MarkShortDays(std::vector<Reading>& list, int count)
 {
-    markDays(list, count, DateTime::zero(), [](const Reading&) { return true; });
+    const std::size_t n = markedCount(list, count);
+    DayMarker marker(DateTime::zero());
+    for (std::size_t i = 0; i < n; ++i)
+        marker.visit(list, i);
 }
 
 std::string WriteReadingLine(const Reading& r)
 {
     std::string out = r.UnreadField1 ? *r.UnreadField1 : FormatDateTime(r.TakenAt, DatePattern::YyMmDdHhMm);
-    out.reserve(out.size() + 16 + r.Note.size());
+    out.reserve(out.size() + 3 * 7 + 1 + r.Note.size());
     for (std::int16_t v : {r.High, r.Low, r.Pulse}) {
+        // "@@@@" of a whole number's plain text, without a string per value.
+        char text[8];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        const auto length = static_cast<std::size_t>(end - text);
         out.push_back('\t');
-        out.append(RightAlign(NumberText(v), 4));
+        if (length < 4)
+            out.append(4 - length, ' ');
+        out.append(text, length);
     }
     out.push_back('\t');
     out.append(r.Note);
