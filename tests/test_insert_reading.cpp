@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graphs/insert_reading.h"
+#include "readings/data_file.h"
+#include "support/scripted_dialogs.h"
+
+using namespace sanvelo;
+using namespace std::string_literals;
+
+namespace {
+
+const QString kCannotWrite = QString::fromUtf8("Datafile.txt が書けません。");
+
+// The new line as the entry panel builds it.
+std::string newLine(const std::string& field1) { return field1 + "\t 128\t  84\t  72\t"; }
+// A line in the written form, with its line end.
+std::string written(const std::string& field1, const std::string& note = "")
+{
+    return field1 + "\t 120\t  80\t  60\t" + note + "\r\n";
+}
+
+// A program folder of its own inside a temporary directory, so that its owner
+// and mode can be changed without touching the temporary directory itself.
+class InsertReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        // The unprivileged child of the fault tests must reach the folder.
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+        folder = tmp.path() + "/diary";
+        ASSERT_TRUE(QDir().mkdir(folder));
+    }
+    void TearDown() override
+    {
+        // A read-only folder would keep the temporary directory from going.
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+
+    QString path() const { return DataFilePath(folder + "/"); }
+
+    void writeFile(const std::string& bytes)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+    }
+
+    std::optional<std::string> readFile() const
+    {
+        QFile f(path());
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QByteArray bytes = f.readAll();
+        return bytes.toStdString();
+    }
+
+    // What the folder holds besides nothing: a stray temporary file of a failed
+    // save would show here.
+    QStringList folderEntries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir tmp;
+    QString folder;
+    test::ScriptedDialogs dialogs;
+};
+
+// ---------------------------------------------------------------------------
+// Where the new line goes
+
+struct PlaceCase {
+    const char* name;
+    std::string before;
+    std::string line;
+    std::string after;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"later than every reading: last",
+     written("02/01/14 08:00") + written("02/01/14 09:00"), newLine("02/01/14 10:00"),
+     written("02/01/14 08:00") + written("02/01/14 09:00") + newLine("02/01/14 10:00") + "\r\n"},
+    {"earlier than every reading: first",
+     written("02/01/14 08:00") + written("02/01/14 09:00"), newLine("02/01/13 23:59"),
+     newLine("02/01/13 23:59") + "\r\n" + written("02/01/14 08:00") + written("02/01/14 09:00")},
+    {"same minute: after every reading of it that stands before the first later one",
+     written("02/01/14 08:00") + written("02/01/14 08:30") + written("02/01/14 08:30", "b") +
+         written("02/01/14 09:00") + written("02/01/14 08:30", "c"),
+     newLine("02/01/14 08:30"),
+     written("02/01/14 08:00") + written("02/01/14 08:30") + written("02/01/14 08:30", "b") +
+         newLine("02/01/14 08:30") + "\r\n" + written("02/01/14 09:00") + written("02/01/14 08:30", "c")},
+    {"seconds do not count: 08:30:45 is the minute of a new 08:30",
+     "02/01/14 08:30:45\t 120\t  80\t  60\t\r\n02/01/14 08:31:00\t 120\t  80\t  60\t\r\n",
+     newLine("02/01/14 08:30"),
+     written("02/01/14 08:30") + newLine("02/01/14 08:30") + "\r\n" + written("02/01/14 08:31")},
+    {"out of time order: before the first later reading in file order",
+     written("02/01/14 08:00") + written("02/01/14 11:00") + written("02/01/14 07:00") +
+         written("02/01/14 12:00"),
+     newLine("02/01/14 09:00"),
+     written("02/01/14 08:00") + newLine("02/01/14 09:00") + "\r\n" + written("02/01/14 11:00") +
+         written("02/01/14 07:00") + written("02/01/14 12:00")},
+    {"another day counts by its minutes, not its time of day",
+     written("02/01/13 23:00") + written("02/01/15 06:00"), newLine("02/01/14 23:30"),
+     written("02/01/13 23:00") + newLine("02/01/14 23:30") + "\r\n" + written("02/01/15 06:00")},
+    {"a file without readings: the new line alone", "\r\n\r\n\t\t\t\r\n", newLine("02/01/14 08:30"),
+     newLine("02/01/14 08:30") + "\r\n"},
+    {"an empty file: the new line alone", "", newLine("02/01/14 08:30"), newLine("02/01/14 08:30") + "\r\n"},
+    {"a field 1 that does not read goes first, written exactly as given",
+     written("02/01/14 08:00"), "abc08:30\t   0\t  84\t  72\t",
+     "abc08:30\t   0\t  84\t  72\t\r\n" + written("02/01/14 08:00")},
+    {"an empty field 1 goes first", written("02/01/14 08:00"), "\t 128\t  84\t  72\t",
+     "\t 128\t  84\t  72\t\r\n" + written("02/01/14 08:00")},
+};
+
+class InsertReadingPlacement : public InsertReadingTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(InsertReadingPlacement, PlacesTheLineByItsMinute)
+{
+    const PlaceCase& c = GetParam();
+    writeFile(c.before);
+    EXPECT_TRUE(InsertReading(path(), c.line, dialogs)) << c.name;
+    EXPECT_EQ(readFile(), c.after) << c.name;
+    EXPECT_TRUE(dialogs.told.isEmpty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertReadingPlacement, ::testing::ValuesIn(kPlaceCases));
+
+TEST_F(InsertReadingTest, NoFileGivesTheNewLineAlone)
+{
+    ASSERT_FALSE(QFileInfo::exists(path()));
+    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs));
+    EXPECT_EQ(readFile(), newLine("02/01/14 08:30") + "\r\n");
+    EXPECT_TRUE(dialogs.told.isEmpty());
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
+}
+
+// ---------------------------------------------------------------------------
+// What the other lines become
+
+TEST_F(InsertReadingTest, HandEditedFileIsRewrittenInTheWrittenForm)
+{
+    const std::string sjisNote = "\x93\xfa\x96\x7b"; // "日本" in Shift JIS
+    writeFile("02/01/14 08:30:45\t128\t84\t72\tnote\r\n"   // seconds, values not aligned
+              "\r\n"                                       // a blank line
+              "02/01/14 12:00\t 130\t  85\t  70\t" + sjisNote + "\r"  // CR alone ends a line
+              "02/01/14 13:00\t1\t2\t3\tfive\tsix\tseven\r\n" // sixth and seventh fields
+              "\tbegins with a TAB\r\n"                    // no reading
+              "2OO2/01/14 14:00\t 140\t  90\t  66\t\r\n"   // a typo in the date
+              "02/01/15 07:00\t120.5\t 80\t60");           // fewer fields, no line end
+
+    // 13:30: after the typo line, which is placed by the time the loader gives
+    // it (13:00, that of the line before it), and before the next morning.
+    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 13:30"), dialogs));
+    const std::string expected = "02/01/14 08:30\t 128\t  84\t  72\tnote\r\n"
+                                 "02/01/14 12:00\t 130\t  85\t  70\t" + sjisNote + "\r\n"
+                                 "02/01/14 13:00\t   1\t   2\t   3\tfive\r\n"
+                                 "2OO2/01/14 14:00\t 140\t  90\t  66\t\r\n"
+                                 "02/01/14 13:30\t 128\t  84\t  72\t\r\n"
+                                 "02/01/15 07:00\t 120\t  80\t  60\t\r\n";
+    const auto after = readFile();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*after, expected);
+
+    // Every line: four TABs and CR LF, nothing else ending it.
+    std::size_t start = 0;
+    int lines = 0;
+    while (start < after->size()) {
+        const std::size_t end = after->find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
+        const std::string line = after->substr(start, end - start);
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        start = end + 2;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 6);
+}
+
+// Each reading comes back exactly as the line writer writes it, edge values
+// and unreadable first fields included.
+TEST_F(InsertReadingTest, ReadingsAreWrittenAsTheLineWriterWritesThem)
+{
+    const std::string before = "1969/01/01 00:00\t-32768\t32767\t0\t\r\n"
+                               "2068/12/31 23:59:59\t-5\t12345\t99\tx\r\n"
+                               "2031/05/01 08:30\t70000\tabc\t  7\tnote with  blanks \r\n"
+                               "00/02/29 12:00\t1e3\t-0.4\t2.5\t\r\n"
+                               "bad date\t1\t2\t3\t\r\n"
+                               "02/01/14 8:5\t\t\t\t\r\n";
+    writeFile(before);
+    std::vector<Reading> list;
+    int count = 0;
+    std::int16_t top = 0, bottom = 0;
+    ASSERT_TRUE(LoadLongReadings(path(), list, count, top, bottom));
+    ASSERT_EQ(count, 6);
+
+    // Later than all of them, so the readings keep their order.
+    const std::string line = newLine("68/12/31 23:59");
+    ASSERT_TRUE(InsertReading(path(), line, dialogs));
+    std::string expected;
+    for (const Reading& r : list)
+        expected += WriteReadingLine(r) + "\r\n";
+    expected += line + "\r\n";
+    EXPECT_EQ(readFile(), expected);
+}
+
+// The file is read when the reading is saved, not taken from an earlier load:
+// what another program wrote in between stays.
+TEST_F(InsertReadingTest, LinesWrittenSinceTheLastLoadAreKept)
+{
+    writeFile(written("02/01/14 08:00") + written("02/01/14 09:00"));
+    std::vector<Reading> lastLoad;
+    int count = 0;
+    std::int16_t top = 0, bottom = 0;
+    ASSERT_TRUE(LoadLongReadings(path(), lastLoad, count, top, bottom));
+    ASSERT_EQ(count, 2);
+
+    // An editor changes a note and adds a reading.
+    writeFile(written("02/01/14 08:00") + written("02/01/14 09:00", "edited") + written("02/01/14 11:00"));
+
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 10:00"), dialogs));
+    EXPECT_EQ(readFile(), written("02/01/14 08:00") + written("02/01/14 09:00", "edited") +
+                              newLine("02/01/14 10:00") + "\r\n" + written("02/01/14 11:00"));
+
+    // And the next save builds on this one.
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 12:00"), dialogs));
+    EXPECT_EQ(readFile(), written("02/01/14 08:00") + written("02/01/14 09:00", "edited") +
+                              newLine("02/01/14 10:00") + "\r\n" + written("02/01/14 11:00") +
+                              newLine("02/01/14 12:00") + "\r\n");
+    EXPECT_TRUE(dialogs.told.isEmpty());
+}
+
+TEST_F(InsertReadingTest, KeepsTheFilesPermissions)
+{
+    writeFile(written("02/01/14 08:00"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(readFile(), written("02/01/14 08:00") + newLine("02/01/14 09:00") + "\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Saves that must fail
+//
+// Root writes through any file mode, so the save runs in a child process that
+// has given up root (uid/gid 65534) before it touches the file. The child
+// reports through its exit code; the parent checks the file.
+
+constexpr uid_t kNobody = 65534;
+
+struct ChildReport {
+    bool ran = false;      // the child got as far as the save
+    bool returned = false; // InsertReading's result
+    bool toldMessage = false;
+    bool toldNothing = false;
+};
+
+ChildReport saveInChild(const QString& path, const std::string& line, bool dropRoot, rlim_t fileSizeLimit = 0)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (dropRoot && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(100);
+            if (::geteuid() == 0 || ::getegid() == 0)
+                ::_exit(101);
+        }
+        if (fileSizeLimit != 0) {
+            // A write beyond the limit then fails with EFBIG instead of
+            // killing the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(102);
+        }
+        test::ScriptedDialogs dialogs;
+        const bool ok = InsertReading(path, line, dialogs);
+        ::_exit((ok ? 1 : 0) | (dialogs.told == QStringList{kCannotWrite} ? 2 : 0) |
+                (dialogs.told.isEmpty() ? 4 : 0));
+    }
+    ChildReport report;
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child did not run to its end";
+        return report;
+    }
+    const int code = WEXITSTATUS(status);
+    if (code >= 100) {
+        ADD_FAILURE() << "the child could not set itself up (" << code << ")";
+        return report;
+    }
+    report.ran = true;
+    report.returned = (code & 1) != 0;
+    report.toldMessage = (code & 2) != 0;
+    report.toldNothing = (code & 4) != 0;
+    return report;
+}
+
+void ownAndMode(const QString& file, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(file);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(name.constData(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(::chmod(name.constData(), mode), 0);
+}
+
+struct ProtectionCase {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    bool saves;
+};
+
+const ProtectionCase kProtectionCases[] = {
+    {"a read-only data file", 0755, 0444, false},
+    {"a read-only folder", 0555, 0644, false},
+    {"a data file that cannot be read", 0755, 0200, false},
+    // The same child with nothing protected saves: the failures above come
+    // from the protection, not from the way the child is run.
+    {"nothing protected", 0755, 0644, true},
+};
+
+class InsertReadingProtection : public InsertReadingTest,
+                                public ::testing::WithParamInterface<ProtectionCase> {};
+
+TEST_P(InsertReadingProtection, SavesOnlyWhereTheUserMayWrite)
+{
+    const ProtectionCase& c = GetParam();
+    const std::string before = written("02/01/14 08:00") + written("02/01/14 09:00", "\x93\xfa");
+    writeFile(before);
+    ASSERT_NO_FATAL_FAILURE(ownAndMode(path(), c.fileMode));
+    ASSERT_NO_FATAL_FAILURE(ownAndMode(folder, c.folderMode));
+
+    const ChildReport report = saveInChild(path(), newLine("02/01/14 08:30"), true);
+    ASSERT_TRUE(report.ran) << c.name;
+    EXPECT_EQ(report.returned, c.saves) << c.name;
+    EXPECT_EQ(report.toldMessage, !c.saves) << c.name;
+    EXPECT_EQ(report.toldNothing, c.saves) << c.name;
+
+    ::chmod(QFile::encodeName(path()).constData(), 0644);
+    if (c.saves) {
+        EXPECT_EQ(readFile(), written("02/01/14 08:00") + newLine("02/01/14 08:30") + "\r\n" +
+                                  written("02/01/14 09:00", "\x93\xfa"))
+            << c.name;
+    } else {
+        EXPECT_EQ(readFile(), before) << c.name;
+    }
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"}) << c.name;
+
+    QFileInfo info(path());
+    EXPECT_EQ(info.ownerId(), ::geteuid() == 0 ? kNobody : ::geteuid()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InsertReadingProtection, ::testing::ValuesIn(kProtectionCases));
+
+// The disk fills up half-way through the new file: the old file stays whole,
+// no temporary file is left behind, and the next save goes through. A small
+// diary goes out through the file's buffer when the save is finished, a large
+// one straight away; the write fails part-way in both.
+class InsertReadingPartWay : public InsertReadingTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InsertReadingPartWay, LeavesTheOldFileWhole)
+{
+    std::string before;
+    for (int i = 0; i < GetParam(); ++i) {
+        char field1[32];
+        std::snprintf(field1, sizeof field1, "02/%02d/%02d %02d:15", 1 + i / 112 % 12, 1 + i / 4 % 28, 6 + i % 4 * 4);
+        before += written(field1, "memo");
+    }
+    writeFile(before);
+    const std::string line = newLine("03/01/01 07:00");
+    const std::string after = before + line + "\r\n";
+
+    const ChildReport failed = saveInChild(path(), line, false, after.size() / 2);
+    ASSERT_TRUE(failed.ran);
+    EXPECT_FALSE(failed.returned);
+    EXPECT_TRUE(failed.toldMessage);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
+
+    // With room for the whole file the same save succeeds.
+    const ChildReport saved = saveInChild(path(), line, false, after.size());
+    ASSERT_TRUE(saved.ran);
+    EXPECT_TRUE(saved.returned);
+    EXPECT_TRUE(saved.toldNothing);
+    EXPECT_EQ(readFile(), after);
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(DiarySizes, InsertReadingPartWay, ::testing::Values(140, 3000));
+
+} // namespace
