@@ -22,6 +22,7 @@
 #include "app/help_viewer.h"
 #include "common/calendar.h"
 #include "common/numbers.h"
+#include "graphs/insert_reading.h"
 #include "graphs/mod_long_graph.h"
 #include "graphs/mod_short_graph.h"
 #include "graphs/status_readouts.h"
@@ -32,6 +33,8 @@
 #include "platform/placement_widget.h"
 #include "platform/screen.h"
 #include "readings/data_file.h"
+#include "readings/new_line.h"
+#include "shell/mod_p_wait.h"
 
 namespace sanvelo {
 
@@ -342,7 +345,7 @@ void frmMain::mnuShortSubClick(int index)
 
 void frmMain::mnuEditClick()
 {
-    // Opening the diary in the desktop's editor comes with the shell module.
+    modPWait::ShellWait(this, DataFilePath(m_appDir), *m_dialogs);
     RedrawLong();
     RedrawShort();
 }
@@ -386,9 +389,39 @@ bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
 
 void frmMain::VScroll1Change()
 {
-    // Entry and saving come with the entry panel.
+    // The minute step: up is one minute later, down one minute earlier; only
+    // the time of day is written, so midnight wraps and the date stays.
+    const auto t = ParseDateTime(toBytes(txtAfter[1]->text()) + ":00");
+    if (!t)
+        return; // the spinner stays where it is until moved back
+    const int v = VScroll1->value();
+    const DateTime stepped = AddMinutes(*t, -v);
+    txtAfter[1]->setText(fromBytes(FormatDateTime(stepped, DatePattern::HhMm)));
+    VScroll1->setValue(0);
 }
 
-void frmMain::SaveReading() {}
+void frmMain::SaveReading()
+{
+    for (QLineEdit* field : txtAfter)
+        if (field->text().isEmpty() &&
+            !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
+            return;
+
+    const std::string line = BuildReadingLine(toBytes(txtAfter[0]->text()), toBytes(txtAfter[1]->text()),
+                                              toBytes(txtAfter[2]->text()), toBytes(txtAfter[3]->text()),
+                                              toBytes(txtAfter[4]->text()));
+    // A save that did not reach the disk whole changes nothing here: the typed
+    // values, Dirty and the status stay, so the user can try again.
+    if (!InsertReading(DataFilePath(m_appDir), line, *m_dialogs))
+        return;
+
+    RedrawLong();
+    RedrawShort();
+    for (std::size_t i = 2; i < 5; ++i)
+        txtAfter[i]->clear();
+    txtAfter[2]->setFocus();
+    lblstatus->setText(QStringLiteral("OK"));
+    m_dirty = false;
+}
 
 } // namespace sanvelo
