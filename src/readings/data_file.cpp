@@ -33,35 +33,27 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 // number does not fit.
 std::int16_t readValue(std::string_view field)
 {
-    // Nearly every field is blanks, maybe a minus, and a few digits: read those
-    // directly. Anything else (a plus, a point, an exponent, letters, long runs
-    // of digits) goes through the full leading-number rule.
+    // Nearly every field is "@@@@": blanks, maybe a minus, and a few digits up
+    // to its end. Those are read directly; anything else (blanks within or
+    // after, a plus, a point, an exponent, letters, long runs of digits, an
+    // empty field) goes through the full leading-number rule.
+    const std::size_t size = field.size();
+    std::size_t i = 0;
+    while (i < size && field[i] == ' ')
+        ++i;
+    const bool negative = i < size && field[i] == '-';
+    if (negative)
+        ++i;
+    const std::size_t first = i;
     int value = 0;
-    int digits = 0;
-    bool negative = false;
-    bool simple = true;
-    for (char c : field) {
-        if (c >= '0' && c <= '9') {
-            if (++digits > 9) {
-                simple = false;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        } else if (c == ' ') {
-            continue;
-        } else if (c == '-' && digits == 0 && !negative) {
-            negative = true;
-        } else {
-            simple = false;
-            break;
-        }
+    while (i < size && i - first < 9 && static_cast<unsigned char>(field[i] - '0') <= 9) {
+        value = value * 10 + (field[i] - '0');
+        ++i;
     }
-    if (simple) {
+    if (i == size && i > first) {
         if (negative)
             value = -value;
-        if (value < -32768 || value > 32767)
-            return 0;
-        return static_cast<std::int16_t>(value);
+        return value < -32768 || value > 32767 ? 0 : static_cast<std::int16_t>(value);
     }
     return ToInt16(LeadingNumber(field)).value_or(0);
 }
@@ -89,49 +81,55 @@ DateTime throughTwoDigitYear(const DateTime& t)
 // impossible date in that form included, goes to the full reader.
 class TakenAtReader {
 public:
-    std::optional<DateTime> read(std::string_view field)
+    // False when the field does not read; `out` is then left alone. (A flag
+    // and an out-parameter: this runs once a line, and an optional's return
+    // costs a stall here.)
+    bool read(std::string_view field, DateTime& out)
     {
-        if (auto t = readWrittenForm(field))
-            return t;
-        if (auto t = ParseDateTime(field))
-            return throughTwoDigitYear(*t);
-        return std::nullopt;
+        if (readWrittenForm(field, out))
+            return true;
+        if (auto t = ParseDateTime(field)) {
+            out = throughTwoDigitYear(*t);
+            return true;
+        }
+        return false;
     }
 
 private:
-    std::optional<DateTime> readWrittenForm(std::string_view f)
+    bool readWrittenForm(std::string_view f, DateTime& out)
     {
         using namespace std::chrono;
         if (f.size() != 14 && f.size() != 17)
-            return std::nullopt;
+            return false;
         auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(f[i]) - '0'); };
         auto two = [&](std::size_t i) { return digit(i) * 10 + digit(i + 1); };
         auto twoDigits = [&](std::size_t i) { return digit(i) <= 9 && digit(i + 1) <= 9; };
 
         if (f[8] != ' ' || f[11] != ':' || !twoDigits(9) || !twoDigits(12))
-            return std::nullopt;
+            return false;
         unsigned second = 0;
         if (f.size() == 17) {
             if (f[14] != ':' || !twoDigits(15))
-                return std::nullopt;
+                return false;
             second = two(15);
         }
         if (two(9) > 23 || two(12) > 59 || second > 59)
-            return std::nullopt;
+            return false;
 
         if (!m_haveDay || std::memcmp(f.data(), m_dateText, sizeof m_dateText) != 0) {
             if (f[2] != '/' || f[5] != '/' || !twoDigits(0) || !twoDigits(3) || !twoDigits(6))
-                return std::nullopt;
+                return false;
             const unsigned yy = two(0);
             const year_month_day ymd{year{static_cast<int>(yy >= 69 ? 1900 + yy : 2000 + yy)}, month{two(3)},
                                      day{two(6)}};
             if (!ymd.ok())
-                return std::nullopt;
+                return false;
             std::memcpy(m_dateText, f.data(), sizeof m_dateText);
             m_day = sys_days{ymd};
             m_haveDay = true;
         }
-        return DateTime(m_day + hours{two(9)} + minutes{two(12)} + seconds{second});
+        out = DateTime(m_day + hours{two(9)} + minutes{two(12)} + seconds{second});
+        return true;
     }
 
     bool m_haveDay = false;
@@ -193,9 +191,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.FirstOfDay = false;
         r.LastOfDay = false;
 
-        if (auto taken = dates.read(f.field[0])) {
-            lastReadable = *taken;
-            r.TakenAt = *taken;
+        if (dates.read(f.field[0], r.TakenAt)) {
+            lastReadable = r.TakenAt;
             r.UnreadField1.reset();
         } else {
             r.TakenAt = unread == UnreadDate::LastReadable ? lastReadable : DateTime::zero();
@@ -204,7 +201,10 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.High = readValue(f.field[1]);
         r.Low = readValue(f.field[2]);
         r.Pulse = readValue(f.field[3]);
-        r.Note.assign(f.field[4]);
+        if (f.field[4].empty())
+            r.Note.clear(); // the common case, and cheaper than an assign
+        else
+            r.Note.assign(f.field[4]);
         onReading(n - 1);
     });
     list.resize(n);
