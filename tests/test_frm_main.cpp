@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "app/help_viewer.h"
@@ -285,4 +286,30 @@ TEST(MainWindow, MenuBarAndOptionOrder)
     EXPECT_EQ(w->Opt[0]->text(), QStringLiteral("全データ"));
     EXPECT_EQ(w->Opt[1]->text(), QStringLiteral("合成"));
     EXPECT_EQ(w->Opt[2]->text(), QStringLiteral("早朝抽出"));
+}
+
+TEST(MainWindow, TheMouseOverTheShortGraphShowsTheReadingUnderIt)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), "26/12/12 19:05\t 128\t  82\t  64\t\r\n"
+                                                 "26/12/13 07:40\t 141\t  90\t  70\t\r\n");
+    auto w = folder.Open();
+    showAndWait(*w);
+    const modShortGraph& g = w->ShortGraph();
+    ASSERT_GT(g.Geometry.XScale, 0.0f);
+    // The pixel column of a time; the readout names the first reading at or
+    // after the minute under the pointer.
+    auto columnOf = [&](const DateTime& t) {
+        return static_cast<int>(std::floor(g.Geometry.XAt(g.ShortStart, t) / 15.0f));
+    };
+    const QPoint atFirst(columnOf(*DateTime::fromParts(2026, 12, 12, 19, 0)), 50);
+    QTest::mouseMove(w->picShortGraph, atFirst);
+    EXPECT_EQ(w->lblTextTip->text(), QStringLiteral("12/12 19:05 128-82"));
+
+    const QPoint between(columnOf(*DateTime::fromParts(2026, 12, 13, 1, 0)), 50);
+    QTest::mouseMove(w->picShortGraph, between);
+    EXPECT_EQ(w->lblTextTip->text(), QStringLiteral("12/13 07:40 141-90"));
+
+    QTest::mouseMove(w->picShortGraph, QPoint(w->picShortGraph->width() - 2, 50));
+    EXPECT_TRUE(w->lblTextTip->text().isEmpty());
 }
