@@ -218,6 +218,9 @@ void frmMain::createMenus()
     };
     addItem(mnuStart, mnuStartSub);
     addItem(mnuShort, mnuShortSub);
+    // Item 0 answers a click like every item BuildMenus adds after it.
+    connect(mnuStartSub[0], &QAction::triggered, this, [this] { mnuStartSubClick(0); });
+    connect(mnuShortSub[0], &QAction::triggered, this, [this] { mnuShortSubClick(0); });
 }
 
 } // namespace sanvelo
