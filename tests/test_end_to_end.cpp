@@ -1,0 +1,181 @@
+// The real program under Xvfb in a fresh program folder: a reading typed with
+// xdotool, the window closed with Alt+X, then the diary and the settings file
+// checked byte for byte.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// An X server of our own on a free display, gone with the test.
+class VirtualDisplay {
+public:
+    bool Start(QString* why)
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            *why = QStringLiteral("Xvfb is not installed");
+            return false;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *why = QStringLiteral("no pipe");
+            return false;
+        }
+        m_server.setProgram(xvfb);
+        m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        m_server.start();
+        ::close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        ::close(fds[0]);
+        if (!m_server.waitForStarted(5000) || n <= 0) {
+            *why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            return false;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(3000);
+        }
+    }
+    const QString& Display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+QProcessEnvironment desktopEnvironment(const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+// Runs xdotool with the arguments; its standard output.
+QString xdotool(const QString& display, const QStringList& args, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.setProcessEnvironment(desktopEnvironment(display));
+    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
+    p.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
+{
+    const QString binary = qEnvironmentVariable("SANVELO_BINARY");
+    ASSERT_FALSE(binary.isEmpty()) << "SANVELO_BINARY names the program under test";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed; the end-to-end test needs it";
+    VirtualDisplay display;
+    QString why;
+    if (!display.Start(&why))
+        GTEST_SKIP() << "no virtual display: " << why.toStdString();
+
+    // A fresh program folder holding the program alone.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("sanvelo"));
+    ASSERT_TRUE(QFile::copy(binary, program));
+
+    QProcess app;
+    app.setProcessEnvironment(desktopEnvironment(display.Display()));
+    app.setProgram(program);
+    app.setWorkingDirectory(QDir::tempPath());
+    app.start();
+    ASSERT_TRUE(app.waitForStarted(5000));
+    const auto started = std::chrono::system_clock::now();
+
+    const QString window =
+        xdotool(display.Display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("Sanvelo２")},
+                20000)
+            .split(QLatin1Char('\n'))
+            .value(0);
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear";
+    xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The focus starts in the high field: digits, "+", digits, "+", digits, Enter.
+    xdotool(display.Display(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                QStringLiteral("120+80+65")});
+    xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+
+    const bool ended = app.waitForFinished(15000);
+    if (!ended) {
+        app.kill();
+        app.waitForFinished(3000);
+    }
+    ASSERT_TRUE(ended) << "Alt+X did not end the program";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    // The diary: the reading at the minute the program started, in the
+    // written form.
+    const QByteArray data = readFile(folder.filePath(QStringLiteral("Datafile.txt")));
+    const QRegularExpression line(QStringLiteral("^(\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d)\\t 120\\t  80\\t  65\\t\\r\\n$"));
+    const auto m = line.match(QString::fromLatin1(data));
+    ASSERT_TRUE(m.hasMatch()) << data.toStdString();
+    const std::time_t t = std::chrono::system_clock::to_time_t(started);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%y/%m/%d %H:%M", &local);
+    std::tm earlier = local;
+    const std::time_t before = t - 60;
+    localtime_r(&before, &earlier);
+    char expectedEarlier[32];
+    std::strftime(expectedEarlier, sizeof expectedEarlier, "%y/%m/%d %H:%M", &earlier);
+    EXPECT_TRUE(m.captured(1) == QLatin1String(expected) || m.captured(1) == QLatin1String(expectedEarlier))
+        << m.captured(1).toStdString();
+
+    // The settings: the mode stored at start-up and again at closing, and the
+    // placement of a window centred on the 1024 x 768 screen at its design
+    // width (no window manager, so no frame).
+    const QByteArray ini = readFile(folder.filePath(QStringLiteral("Sanvelo.ini")));
+    const QRegularExpression settings(
+        QStringLiteral("^\\[Work\\]\\r\\nLong=0\\r\\n\\[Windows\\]\\r\\nMain=(\\d+),(\\d+),(\\d+),(\\d+)\\r\\n$"));
+    const auto s = settings.match(QString::fromLatin1(ini));
+    ASSERT_TRUE(s.hasMatch()) << ini.toStdString();
+    const int width = s.captured(3).toInt();
+    const int height = s.captured(4).toInt();
+    EXPECT_EQ(width, 10695);
+    EXPECT_EQ(s.captured(1).toInt(), 2325); // (15360 - 10695) / 2 = 2332 twips, 155 pixels
+    EXPECT_GT(height, 6900);                // the client area and the menu bar
+    EXPECT_EQ(height % 15, 0);
+    const int centredTop = static_cast<int>(std::lround(((11520 - height) / 2) / 15.0)) * 15;
+    EXPECT_EQ(s.captured(2).toInt(), centredTop);
+}
