@@ -10,6 +10,7 @@
 
 #include "common/numbers.h"
 #include "readings/data_file.h"
+#include "readings/line_splitter.h"
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -173,6 +174,58 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
                 EXPECT_EQ(r.UnreadField1, e.unread);
             }
             EXPECT_FALSE(longList[i].FirstOfDay || longList[i].LastOfDay) << "a long load leaves the marks clear";
+        }
+    }
+}
+
+TEST(LineSplitter, AgreesWithAPlainReadingOfTheRules)
+{
+    // The splitter looks at sixteen bytes at once; every mix of TAB, CR, LF and
+    // other bytes is tried at every place around those blocks' edges.
+    auto plain = [](const std::string& bytes) {
+        std::vector<std::vector<std::string>> lines;
+        std::size_t pos = 0;
+        while (pos < bytes.size()) {
+            std::size_t cr = bytes.find('\r', pos);
+            std::string line = bytes.substr(pos, cr == std::string::npos ? std::string::npos : cr - pos);
+            pos = cr == std::string::npos ? bytes.size() : cr + 1;
+            if (pos < bytes.size() && bytes[pos] == '\n' && cr != std::string::npos)
+                ++pos;
+            std::vector<std::string> fields(5);
+            line += "\t\t\t\t";
+            std::size_t start = 0;
+            for (auto& f : fields) {
+                std::size_t tab = line.find('\t', start);
+                f = line.substr(start, tab - start);
+                start = tab + 1;
+            }
+            lines.push_back(fields);
+        }
+        return lines;
+    };
+    auto split = [](const std::string& bytes) {
+        std::vector<std::vector<std::string>> lines;
+        forEachDataLine(bytes, [&](const DataLineFields& f) {
+            lines.emplace_back();
+            for (std::string_view field : f.field)
+                lines.back().emplace_back(field);
+        });
+        return lines;
+    };
+    const char alphabet[] = {'a', '\t', '\r', '\n'};
+    for (int prefix : {0, 1, 11, 12, 13, 14, 15, 16, 17, 31}) {
+        for (int suffix : {0, 1, 9, 16}) {
+            for (int combo = 0; combo < 4 * 4 * 4 * 4 * 4; ++combo) {
+                std::string bytes(static_cast<std::size_t>(prefix), 'a');
+                for (int k = 0, c = combo; k < 5; ++k, c /= 4)
+                    bytes.push_back(alphabet[c % 4]);
+                bytes.append(static_cast<std::size_t>(suffix), 'b');
+                const auto expected = plain(bytes);
+                if (split(bytes) != expected) {
+                    ADD_FAILURE() << "bytes " << ::testing::PrintToString(bytes);
+                    return;
+                }
+            }
         }
     }
 }
