@@ -285,7 +285,7 @@ TEST_F(DataFileTest, MoreThan32767LinesLoadWhole)
     // The marks reach past the 32,767th reading: one day start per calendar day.
     const auto days = DayDiff(shortList.front().TakenAt, shortList.back().TakenAt) + 1;
     EXPECT_EQ(static_cast<std::int64_t>(marked(shortList, &Reading::FirstOfDay).size()), days);
-    EXPECT_TRUE(shortList[lines - 2].LastOfDay || !shortList.back().FirstOfDay);
+    EXPECT_EQ(static_cast<std::int64_t>(marked(shortList, &Reading::LastOfDay).size()), days - 1);
 }
 
 TEST_F(DataFileTest, Range)
