@@ -19,7 +19,10 @@ DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
     return t.value_or(DateTime::zero());
 }
 
-std::string show(const DateTime& t) { return FormatDateTime(t, DatePattern::YyMmDdHhMmSs) + " (" + std::to_string(t.year()) + ")"; }
+std::string show(const DateTime& t)
+{
+    return FormatDateTime(t, DatePattern::YyMmDdHhMmSs) + " (" + std::to_string(t.year()) + ")";
+}
 
 } // namespace
 

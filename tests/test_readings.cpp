@@ -151,7 +151,9 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
           {t1, 2},
           {at(2002, 1, 14, 8, 30, 4), 3},
           {t1, 4}}},
-        {"NUL bytes in place of a date", "\0\0\0\0\0\0\0\0 08:30\t7\r\n"s, {{at(1999, 12, 30), 7, 0, 0, "", "\0\0\0\0\0\0\0\0 08:30"s}}},
+        {"NUL bytes in place of a date",
+         "\0\0\0\0\0\0\0\0 08:30\t7\r\n"s,
+         {{at(1999, 12, 30), 7, 0, 0, "", "\0\0\0\0\0\0\0\0 08:30"s}}},
         {"NUL bytes are ordinary bytes",
          "02/01/14 08:30\t1\0"s "9\t2\t3\tA\0B\r\n\0\t5\r\n"s,
          {{t1, 1, 2, 3, "A\0B"s}, {t1, 5, 0, 0, "", "\0"s}}},
@@ -275,7 +277,8 @@ TEST_F(DataFileTest, MoreThan32767LinesLoadWhole)
     std::string bytes;
     for (int i = 0; i < lines; ++i) {
         DateTime t = AddMinutes(at(2002, 1, 1), i * 10);
-        bytes += FormatDateTime(t, DatePattern::YyMmDdHhMm) + "\t" + std::to_string(100 + i % 100) + "\t  80\t  70\t\r\n";
+        bytes += FormatDateTime(t, DatePattern::YyMmDdHhMm) + "\t" + std::to_string(100 + i % 100);
+        bytes += "\t  80\t  70\t\r\n";
     }
     ASSERT_EQ(loadLong(bytes), lines);
     ASSERT_EQ(loadShort(bytes), lines);
