@@ -58,7 +58,10 @@ public:
     {
         const unsigned long long magnitude =
             number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
-        Print((number < 0 ? "-" : " ") + std::to_string(magnitude) + " ");
+        std::string text(1, number < 0 ? '-' : ' ');
+        text += std::to_string(magnitude);
+        text += ' ';
+        Print(text);
     }
 };
 
