@@ -1,0 +1,294 @@
+// The start-day and short-term menus, the mode options and the pulse box: what
+// BuildMenus lists and checks, what each choice stores, which graph it redraws,
+// and that all of it is there again in the next window.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "graphs/mod_long_graph.h"
+#include "graphs/mod_short_graph.h"
+#include "platform/canvas_widget.h"
+#include "settings/mod_init.h"
+#include "support/program_folder.h"
+
+using namespace sanvelo;
+using sanvelo::test::ProgramFolder;
+
+namespace {
+
+// The test clock stands at 26/12/13 09:30.
+
+std::string ini(const ProgramFolder& folder, const char* key)
+{
+    return modInit::ReadIni("Work", key, folder.Path(QStringLiteral("Sanvelo.ini")));
+}
+
+QStringList captions(const std::vector<QAction*>& items)
+{
+    QStringList list;
+    for (QAction* item : items)
+        list << item->text();
+    return list;
+}
+
+// Indices of the checked items.
+std::vector<int> checked(const std::vector<QAction*>& items)
+{
+    std::vector<int> list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            list.push_back(static_cast<int>(i));
+    return list;
+}
+
+std::vector<int> only(std::optional<int> index)
+{
+    return index ? std::vector<int>{*index} : std::vector<int>{};
+}
+
+void showAndWait(frmMain& w)
+{
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+}
+
+int countPixels(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// A magenta diagonal that only a redraw (which starts by clearing) removes.
+constexpr Colour kMarker = 0x00FF00FF;
+void mark(CanvasWidget* canvas)
+{
+    canvas->SetForeColor(kMarker);
+    canvas->SetDrawStyle(DrawStyle::Solid);
+    canvas->SetDrawWidth(3);
+    canvas->Line(0, 0, canvas->Width(), canvas->Height());
+}
+bool marked(const CanvasWidget* canvas) { return countPixels(canvas->image(), qRgb(255, 0, 255)) > 0; }
+
+constexpr QRgb kGreen = qRgb(0, 255, 0); // the pulse line
+
+// A diary from August on, with the last three days full of readings.
+const QByteArray kDiary = "26/08/10 07:00\t 150\t  95\t  72\t\r\n"
+                          "26/12/11 06:30\t 138\t  88\t  66\t\r\n"
+                          "26/12/11 21:00\t 128\t  80\t  74\t\r\n"
+                          "26/12/12 06:40\t 142\t  91\t  64\t\r\n"
+                          "26/12/12 20:30\t 131\t  84\t  77\t\r\n"
+                          "26/12/13 06:50\t 145\t  93\t  61\t\r\n";
+
+} // namespace
+
+TEST(BuildMenus, StartDayAndSpanItems)
+{
+    const struct {
+        const char* diary;  // the first reading's line, or none
+        const char* stored; // the Work section's keys
+        int count;
+        const char* first;
+        const char* last;
+        std::optional<int> startChecked;
+        std::optional<int> spanChecked;
+    } cases[] = {
+        // No readings: the current month alone.
+        {nullptr, "", 1, "26/12/01", "26/12/01", {}, {}},
+        {"26/12/01 00:00\t 120\t  80\t  60\t\r\n", "StartDay=26/12/01\nSpan=5\n", 1, "26/12/01", "26/12/01", 0, 4},
+        // Back over the turn of the year.
+        {"25/11/30 23:59\t 120\t  80\t  60\t\r\n", "StartDay=26/01/01\nSpan=7\n", 14, "26/12/01", "25/11/01", 11, 6},
+        // 39 and 40 months back list every month; 41 and more stop at 40.
+        {"23/09/30 07:00\t 120\t  80\t  60\t\r\n", "", 40, "26/12/01", "23/09/01", {}, {}},
+        {"23/08/31 07:00\t 120\t  80\t  60\t\r\n", "StartDay=23/08/01\n", 41, "26/12/01", "23/08/01", 40, {}},
+        {"23/07/01 07:00\t 120\t  80\t  60\t\r\n", "StartDay=23/07/01\n", 41, "26/12/01", "23/08/01", {}, {}},
+        {"15/01/20 07:00\t 120\t  80\t  60\t\r\n", "Span=1\n", 41, "26/12/01", "23/08/01", {}, 0},
+        // A first reading in a later month leaves the design-time item alone.
+        {"27/01/05 07:00\t 120\t  80\t  60\t\r\n", "StartDay=\nSpan=3\n", 1, "", "", {}, 2},
+        // Compared as texts: a hand-written day or "05" checks nothing.
+        {"26/06/10 07:00\t 120\t  80\t  60\t\r\n", "StartDay=26/10/05\nSpan=05\n", 7, "26/12/01", "26/06/01", {}, {}},
+        {"26/06/10 07:00\t 120\t  80\t  60\t\r\n", "StartDay=26/10/1\nSpan=5.0\n", 7, "26/12/01", "26/06/01", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.diary ? c.diary : "(no diary)") + c.stored);
+        ProgramFolder folder;
+        if (c.diary)
+            folder.Write(QStringLiteral("Datafile.txt"), c.diary);
+        folder.Write(QStringLiteral("Sanvelo.ini"), QByteArray("[Work]\n") + c.stored);
+        auto w = folder.Open();
+
+        const QStringList start = captions(w->mnuStartSub);
+        ASSERT_EQ(start.size(), c.count);
+        EXPECT_EQ(start.front().toStdString(), c.first);
+        EXPECT_EQ(start.back().toStdString(), c.last);
+        // Newest first, one month apart, and the index is the place in the menu.
+        for (int i = 1; i < start.size(); ++i) {
+            const auto newer = ParseDateTime(start[i - 1].toStdString());
+            const auto older = ParseDateTime(start[i].toStdString());
+            ASSERT_TRUE(newer && older);
+            EXPECT_EQ(MonthDiff(*older, *newer), 1);
+            EXPECT_EQ(older->day(), 1);
+        }
+        EXPECT_EQ(w->mnuStart->actions(), QList<QAction*>(w->mnuStartSub.begin(), w->mnuStartSub.end()));
+        for (QAction* item : w->mnuStartSub)
+            EXPECT_TRUE(item->isVisible() && item->isCheckable());
+        EXPECT_EQ(checked(w->mnuStartSub), only(c.startChecked));
+
+        EXPECT_EQ(captions(w->mnuShortSub), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+        EXPECT_EQ(w->mnuShort->actions(), QList<QAction*>(w->mnuShortSub.begin(), w->mnuShortSub.end()));
+        EXPECT_EQ(checked(w->mnuShortSub), only(c.spanChecked));
+    }
+}
+
+TEST(BuildMenus, HandWrittenStartDayStillStartsTheGraph)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    folder.Write(QStringLiteral("Sanvelo.ini"), "[Work]\nStartDay=26/10/05\n");
+    auto w = folder.Open();
+    showAndWait(*w);
+    EXPECT_TRUE(checked(w->mnuStartSub).empty());
+    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 10, 5));
+}
+
+TEST(GraphChoices, ShortTermMenuStoresTheSpanAndRedrawsOnlyTheShortGraph)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    auto w = folder.Open();
+    showAndWait(*w);
+    EXPECT_TRUE(checked(w->mnuShortSub).empty()); // nothing stored yet
+    const QImage threeDays = w->picShortGraph->image().copy();
+
+    mark(w->picLongGraph);
+    mark(w->picShortGraph);
+    w->mnuShortSub[4]->trigger();
+    EXPECT_EQ(ini(folder, "Span"), "5");
+    EXPECT_EQ(w->ShortGraph().ShortSpan, 5);
+    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{4});
+    EXPECT_TRUE(marked(w->picLongGraph));
+    EXPECT_FALSE(marked(w->picShortGraph));
+    EXPECT_FALSE(w->picShortGraph->image() == threeDays);
+
+    // The checked item again: still checked, and redrawn all the same.
+    mark(w->picShortGraph);
+    w->mnuShortSub[4]->trigger();
+    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{4});
+    EXPECT_FALSE(marked(w->picShortGraph));
+    EXPECT_TRUE(marked(w->picLongGraph));
+
+    // The first item answers like the others; the mark moves.
+    w->mnuShortSub[0]->trigger();
+    EXPECT_EQ(ini(folder, "Span"), "1");
+    EXPECT_EQ(w->ShortGraph().ShortSpan, 1);
+    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{0});
+}
+
+TEST(GraphChoices, StartDayMenuStoresTheDayAndRedrawsOnlyTheLongGraph)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    auto w = folder.Open();
+    showAndWait(*w);
+    ASSERT_EQ(captions(w->mnuStartSub),
+              (QStringList{"26/12/01", "26/11/01", "26/10/01", "26/09/01", "26/08/01"}));
+    // Without a stored day the graph starts on the first reading's day.
+    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 8, 10));
+
+    mark(w->picLongGraph);
+    mark(w->picShortGraph);
+    w->mnuStartSub[2]->trigger();
+    EXPECT_EQ(ini(folder, "StartDay"), "26/10/01");
+    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 10, 1));
+    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{2});
+    EXPECT_FALSE(marked(w->picLongGraph));
+    EXPECT_TRUE(marked(w->picShortGraph));
+
+    w->mnuStartSub[0]->trigger();
+    EXPECT_EQ(ini(folder, "StartDay"), "26/12/01");
+    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 12, 1));
+    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{0});
+}
+
+TEST(GraphChoices, ModeOptionsStoreTheirIndexAndRedrawOnlyTheLongGraph)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    auto w = folder.Open();
+    showAndWait(*w);
+    for (int mode : {1, 2, 0}) {
+        SCOPED_TRACE(mode);
+        mark(w->picLongGraph);
+        mark(w->picShortGraph);
+        w->Opt[static_cast<std::size_t>(mode)]->click();
+        EXPECT_EQ(ini(folder, "Long"), std::to_string(mode));
+        EXPECT_FALSE(marked(w->picLongGraph));
+        EXPECT_TRUE(marked(w->picShortGraph));
+    }
+}
+
+TEST(GraphChoices, PulseBoxStoresAndDrawsTheGreenLine)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    auto w = folder.Open();
+    // Start-up ticks the box by default without storing anything.
+    EXPECT_TRUE(w->chkPalse->isChecked());
+    EXPECT_EQ(ini(folder, "Palse"), "");
+    showAndWait(*w);
+    EXPECT_GT(countPixels(w->picShortGraph->image(), kGreen), 0);
+
+    mark(w->picLongGraph);
+    QTest::mouseClick(w->chkPalse, Qt::LeftButton);
+    EXPECT_FALSE(w->chkPalse->isChecked());
+    EXPECT_EQ(ini(folder, "Palse"), "0");
+    EXPECT_EQ(countPixels(w->picShortGraph->image(), kGreen), 0);
+
+    QTest::mouseClick(w->chkPalse, Qt::LeftButton);
+    EXPECT_EQ(ini(folder, "Palse"), "1");
+    EXPECT_GT(countPixels(w->picShortGraph->image(), kGreen), 0);
+    EXPECT_TRUE(marked(w->picLongGraph));
+}
+
+TEST(GraphChoices, EveryChoiceIsThereInTheNextWindow)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    {
+        auto w = folder.Open();
+        showAndWait(*w);
+        w->mnuStartSub[3]->trigger();
+        w->mnuShortSub[5]->trigger();
+        w->Opt[2]->click();
+        w->chkPalse->setChecked(false);
+        EXPECT_TRUE(w->close());
+    }
+
+    auto w = folder.Open();
+    showAndWait(*w);
+    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{3});
+    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 9, 1));
+    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{5});
+    EXPECT_EQ(w->ShortGraph().ShortSpan, 6);
+    EXPECT_TRUE(w->Opt[2]->isChecked());
+    EXPECT_FALSE(w->chkPalse->isChecked());
+    EXPECT_EQ(countPixels(w->picShortGraph->image(), kGreen), 0);
+
+    // And back: the pulse line returns in the window after that.
+    w->chkPalse->setChecked(true);
+    w.reset();
+    auto third = folder.Open();
+    showAndWait(*third);
+    EXPECT_TRUE(third->chkPalse->isChecked());
+    EXPECT_GT(countPixels(third->picShortGraph->image(), kGreen), 0);
+}
