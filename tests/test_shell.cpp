@@ -359,7 +359,7 @@ TEST(EditCommand, WindowStaysUsableAndASecondEditWaitsInsideTheFirst)
 {
     if (!InChild()) {
         Desktop desktop;
-        desktop.InstallEditor(std::nullopt, "1.5");
+        desktop.InstallEditor(std::nullopt, "2");
         desktop.RunCurrentTestInChild();
         return;
     }
