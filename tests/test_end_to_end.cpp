@@ -94,8 +94,7 @@ QByteArray readFile(const QString& path)
 
 TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
 {
-    const QString binary = qEnvironmentVariable("SANVELO_BINARY");
-    ASSERT_FALSE(binary.isEmpty()) << "SANVELO_BINARY names the program under test";
+    const QString binary = qEnvironmentVariable("SANVELO_BINARY", QStringLiteral(SANVELO_PROGRAM));
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         GTEST_SKIP() << "xdotool is not installed; the end-to-end test needs it";
     VirtualDisplay display;
