@@ -10,9 +10,16 @@ SANVELO_BUILD_PACKAGES=(
   desktop-file-utils shared-mime-info
 )
 
+# The fuzz targets: clang with libFuzzer and the sanitizer runtimes, and the
+# symbolizer that puts names and lines into their reports.
+SANVELO_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev llvm
+)
+
 SANVELO_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  "${SANVELO_FUZZ_PACKAGES[@]}"
 )
 
 sanvelo_install_packages() {

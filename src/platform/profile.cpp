@@ -124,6 +124,17 @@ std::optional<std::string> readAll(const QString& file)
     return bytes.toStdString();
 }
 
+// Ends the text's last line, which has no LF. One that stops at a CR gets
+// only the LF: the CR followed by a whole line end would become part of the
+// line, and of its value.
+void endLastLine(std::string& text, const std::string& eol)
+{
+    if (!text.empty() && text.back() == '\r')
+        text.push_back('\n');
+    else
+        text.append(eol);
+}
+
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool writableSection(std::string_view name)
@@ -230,13 +241,13 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         const Line& line = lines[lastFilled];
         updated = text.substr(0, line.next);
         if (text[line.next - 1] != '\n')
-            updated.append(eol); // the file's last line had no line end
+            endLastLine(updated, eol); // the file's last line had no line end
         updated.append(key).append("=").append(value).append(eol);
         updated.append(text, line.next);
     } else {
         updated = text;
         if (!updated.empty() && updated.back() != '\n')
-            updated.append(eol);
+            endLastLine(updated, eol);
         updated.append("[").append(section).append("]").append(eol);
         updated.append(key).append("=").append(value).append(eol);
     }

@@ -6,6 +6,9 @@
 #include "settings/placement_window.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace sanvelo {
@@ -104,23 +107,31 @@ void modInit::RestorePlacement(PlacementWindow& window, std::string_view key) co
         rest.remove_prefix(comma + 1);
     }
 
-    auto edge = [](std::string_view text) { return static_cast<float>(LeadingNumber(text)); };
+    // A hand-edited number beyond single precision (1e39) has no edge to give
+    // but an infinite one; such a part is left out like an empty one, and a
+    // left edge of that kind centres the window like one beyond the screen.
+    auto edge = [](std::string_view text) -> std::optional<float> {
+        const double v = LeadingNumber(text);
+        if (std::fabs(v) > std::numeric_limits<float>::max())
+            return std::nullopt;
+        return static_cast<float>(v);
+    };
 
     // Each edge is applied on its own, like setting one property after the
     // other; an empty part leaves that edge as it is.
     if (!parts[0].empty()) {
-        float x = edge(parts[0]);
-        if (x > static_cast<float>(m_screen.WidthTwips()))
+        std::optional<float> x = edge(parts[0]);
+        if (!x || *x > static_cast<float>(m_screen.WidthTwips()))
             CenterForm(window);
         else
-            window.Move(x, window.Top(), window.Width(), window.Height());
+            window.Move(*x, window.Top(), window.Width(), window.Height());
     }
-    if (!parts[1].empty())
-        window.Move(window.Left(), edge(parts[1]), window.Width(), window.Height());
-    if (!parts[2].empty())
-        window.Move(window.Left(), window.Top(), edge(parts[2]), window.Height());
-    if (!parts[3].empty())
-        window.Move(window.Left(), window.Top(), window.Width(), edge(parts[3]));
+    if (std::optional<float> top; !parts[1].empty() && (top = edge(parts[1])))
+        window.Move(window.Left(), *top, window.Width(), window.Height());
+    if (std::optional<float> width; !parts[2].empty() && (width = edge(parts[2])))
+        window.Move(window.Left(), window.Top(), *width, window.Height());
+    if (std::optional<float> height; !parts[3].empty() && (height = edge(parts[3])))
+        window.Move(window.Left(), window.Top(), window.Width(), *height);
 }
 
 void modInit::CenterForm(PlacementWindow& window) const

@@ -1,0 +1,256 @@
+// A whole data file of any bytes through the line reader, both loaders, the
+// writer and InsertReading.
+//
+// Properties:
+// - the line cutter (sixteen bytes at a time) gives the fields a plain
+//   byte-by-byte cut gives;
+// - both loaders read the same readings, values by the full leading-number
+//   rule, dates in the two-digit window, each its own rule for unreadable dates;
+//   the range encloses the values; the short list's day marks are right;
+// - writing the readings (WriteReadingLine + CR LF) and reading them again
+//   gives the same readings, seconds dropped, and writing those gives the same
+//   bytes again;
+// - InsertReading writes exactly those lines with the new one placed by its
+//   minute.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/calendar.h"
+#include "common/numbers.h"
+#include "fuzz_support.h"
+#include "graphs/insert_reading.h"
+#include "platform/dialogs.h"
+#include "readings/data_file.h"
+#include "readings/line_splitter.h"
+
+using namespace sanvelo;
+using sanvelo::fuzz::Scratch;
+using sanvelo::fuzz::ScratchFolder;
+using sanvelo::fuzz::Shown;
+
+namespace {
+
+using Fields = std::vector<std::string_view>; // always five
+
+// The plain cut: a line ends at CR (a LF right after it belongs to the line
+// end); fields at TABs, the first five kept.
+std::vector<Fields> plainCut(std::string_view bytes)
+{
+    std::vector<Fields> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t cr = bytes.find('\r', pos);
+        std::size_t end = cr == std::string_view::npos ? bytes.size() : cr;
+        std::string_view line = bytes.substr(pos, end - pos);
+        Fields fields(5);
+        std::size_t start = 0;
+        for (int n = 0; n < 5; ++n) {
+            std::size_t tab = line.find('\t', start);
+            fields[static_cast<std::size_t>(n)] = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
+            if (tab == std::string_view::npos)
+                break;
+            start = tab + 1;
+        }
+        lines.push_back(fields);
+        pos = end;
+        if (pos < bytes.size()) {
+            ++pos;
+            if (pos < bytes.size() && bytes[pos] == '\n')
+                ++pos;
+        }
+    }
+    return lines;
+}
+
+class QuietDialogs final : public Dialogs {
+public:
+    bool AskYesNo(const QString&) override { return true; }
+    void Tell(const QString& text) override { told = text.toStdString(); }
+    std::string told;
+};
+
+std::string Written(const std::vector<Reading>& list)
+{
+    std::string out;
+    for (const Reading& r : list)
+        out += WriteReadingLine(r) + "\r\n";
+    return out;
+}
+
+DateTime Windowed(const DateTime& t)
+{
+    const int yy = ((t.year() % 100) + 100) % 100;
+    const int year = yy >= 69 ? 1900 + yy : 2000 + yy;
+    return *DateTime::fromParts(year, t.month(), t.day(), t.hour(), t.minute(), t.second());
+}
+
+std::string Describe(const Reading& r)
+{
+    return FormatDateTime(r.TakenAt, DatePattern::YyMmDdHhMmSs) + " y" + std::to_string(r.TakenAt.year()) + " " +
+           std::to_string(r.High) + "/" + std::to_string(r.Low) + "/" + std::to_string(r.Pulse) + " note " +
+           Shown(r.Note) + (r.UnreadField1 ? " unread " + Shown(*r.UnreadField1) : std::string());
+}
+
+bool SameReading(const Reading& a, const Reading& b)
+{
+    return a.TakenAt == b.TakenAt && a.High == b.High && a.Low == b.Low && a.Pulse == b.Pulse && a.Note == b.Note &&
+           a.UnreadField1 == b.UnreadField1;
+}
+
+struct Loaded {
+    std::vector<Reading> longList, shortList;
+    int longCount = -1, shortCount = -1;
+    std::int16_t top = 0, bottom = 0;
+};
+
+Loaded LoadBoth(const QString& path)
+{
+    Loaded l;
+    FUZZ_CHECK(LoadLongReadings(path, l.longList, l.longCount, l.top, l.bottom), "long load failed");
+    FUZZ_CHECK(LoadShortReadings(path, l.shortList, l.shortCount), "short load failed");
+    FUZZ_CHECK(l.longCount == static_cast<int>(l.longList.size()) && l.shortCount == l.longCount,
+               std::to_string(l.longCount) + " " + std::to_string(l.shortCount));
+    return l;
+}
+
+void CheckRange(const Loaded& l)
+{
+    int maxHigh = 0;
+    int minLow = 999;
+    for (const Reading& r : l.longList) {
+        maxHigh = std::max<int>(maxHigh, r.High);
+        if (r.Low != 0)
+            minLow = std::min<int>(minLow, r.Low);
+    }
+    const std::string shown = std::to_string(l.top) + "/" + std::to_string(l.bottom) + " for " +
+                              std::to_string(maxHigh) + "/" + std::to_string(minLow);
+    FUZZ_CHECK(l.top >= 180 && (l.top % 10 == 0 || l.top == maxHigh), shown);
+    FUZZ_CHECK(l.top > maxHigh || (l.top == maxHigh && maxHigh >= 32760), shown);
+    FUZZ_CHECK(l.bottom <= 40 && l.bottom != 0 && (l.bottom % 10 == 0 || l.bottom == minLow), shown);
+    // A lowest Low of 1 to 9 rounds down to 0, which is no bottom: 40 then.
+    FUZZ_CHECK(l.bottom <= minLow || minLow > 40 || (minLow >= 1 && minLow <= 9 && l.bottom == 40), shown);
+}
+
+void CheckShortMarks(const std::vector<Reading>& list)
+{
+    auto day = [](const DateTime& t) { return t.dayStart(); };
+    DateTime prev = DateTime::zero();
+    std::vector<bool> first(list.size()), last(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (day(list[i].TakenAt) != day(prev)) {
+            first[i] = true;
+            if (i > 0)
+                last[i - 1] = true;
+            prev = list[i].TakenAt;
+        }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        FUZZ_CHECK(list[i].FirstOfDay == first[i] && list[i].LastOfDay == last[i], "marks of reading " + std::to_string(i));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const QString path = Scratch().Path(kDataFileName);
+
+    // The line cutter against the plain cut.
+    const std::vector<Fields> lines = plainCut(bytes);
+    std::size_t n = 0;
+    forEachDataLine(bytes, [&](const DataLineFields& f) {
+        FUZZ_CHECK(n < lines.size(), "more lines than the plain cut");
+        for (std::size_t k = 0; k < 5; ++k)
+            FUZZ_CHECK(f.field[k] == lines[n][k], "line " + std::to_string(n) + " field " + std::to_string(k) + ": " +
+                                                       Shown(f.field[k]) + " vs " + Shown(lines[n][k]));
+        ++n;
+    });
+    FUZZ_CHECK(n == lines.size(), "fewer lines than the plain cut");
+
+    // Both loaders against the rules, line by line.
+    ScratchFolder::Write(path, bytes);
+    const Loaded first = LoadBoth(path);
+    DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
+    std::size_t i = 0;
+    for (const Fields& f : lines) {
+        if (f[0].empty())
+            continue;
+        FUZZ_CHECK(i < first.longList.size(), "too few readings");
+        const Reading& l = first.longList[i];
+        const Reading& s = first.shortList[i];
+        auto where = [&] { return "reading " + std::to_string(i) + ": " + Describe(l); };
+        for (int k = 1; k <= 3; ++k) {
+            const std::int16_t expected = ToInt16(LeadingNumber(f[static_cast<std::size_t>(k)])).value_or(0);
+            const std::int16_t got = k == 1 ? l.High : k == 2 ? l.Low : l.Pulse;
+            FUZZ_CHECK(got == expected, where() + " field " + std::to_string(k + 1) + " " + Shown(f[static_cast<std::size_t>(k)]));
+        }
+        FUZZ_CHECK(l.Note == f[4], where());
+        if (auto t = ParseDateTime(f[0])) {
+            lastReadable = Windowed(*t);
+            FUZZ_CHECK(!l.UnreadField1 && l.TakenAt == lastReadable, where() + " from " + Shown(f[0]));
+            FUZZ_CHECK(s.TakenAt == l.TakenAt, where());
+        } else {
+            FUZZ_CHECK(l.UnreadField1 == std::string(f[0]), where());
+            FUZZ_CHECK(l.TakenAt == lastReadable && s.TakenAt == DateTime::zero(), where());
+        }
+        FUZZ_CHECK(s.High == l.High && s.Low == l.Low && s.Pulse == l.Pulse && s.Note == l.Note &&
+                       s.UnreadField1 == l.UnreadField1,
+                   where());
+        FUZZ_CHECK(!l.FirstOfDay && !l.LastOfDay, where());
+        ++i;
+    }
+    FUZZ_CHECK(i == first.longList.size(), "too many readings");
+    CheckRange(first);
+    CheckShortMarks(first.shortList);
+
+    // Written and read again: the same readings without their seconds.
+    const std::string text = Written(first.longList);
+    ScratchFolder::Write(path, text);
+    const Loaded second = LoadBoth(path);
+    FUZZ_CHECK(second.longCount == first.longCount, "count after writing");
+    for (std::size_t k = 0; k < second.longList.size(); ++k) {
+        Reading expected = first.longList[k];
+        expected.TakenAt = expected.TakenAt.truncatedToMinute();
+        FUZZ_CHECK(SameReading(second.longList[k], expected),
+                   "long " + std::to_string(k) + ": " + Describe(second.longList[k]) + " vs " + Describe(expected));
+        Reading expectedShort = first.shortList[k];
+        expectedShort.TakenAt = expectedShort.TakenAt.truncatedToMinute();
+        FUZZ_CHECK(SameReading(second.shortList[k], expectedShort), "short " + std::to_string(k));
+        FUZZ_CHECK(second.shortList[k].FirstOfDay == first.shortList[k].FirstOfDay &&
+                       second.shortList[k].LastOfDay == first.shortList[k].LastOfDay,
+                   "marks " + std::to_string(k));
+    }
+    FUZZ_CHECK(second.top == first.top && second.bottom == first.bottom, "range after writing");
+    FUZZ_CHECK(Written(second.longList) == text, "the written form is not kept by a second write");
+
+    // InsertReading over the written file: the new line (the middle reading
+    // again, so same-minute readings are met) goes before the first reading of
+    // a later minute.
+    std::string newLine = "02/01/14 08:30\t 128\t  84\t  72\t";
+    if (!second.longList.empty()) {
+        Reading copy = second.longList[second.longList.size() / 2];
+        copy.Note = "*";
+        newLine = WriteReadingLine(copy);
+    }
+    const DateTime newTime = ParseDateTime(std::string_view(newLine).substr(0, newLine.find('\t'))).value_or(DateTime::zero());
+    std::string expected;
+    bool placed = false;
+    for (const Reading& r : second.longList) {
+        if (!placed && r.TakenAt.truncatedToMinute() > newTime.truncatedToMinute()) {
+            expected += newLine + "\r\n";
+            placed = true;
+        }
+        expected += WriteReadingLine(r) + "\r\n";
+    }
+    if (!placed)
+        expected += newLine + "\r\n";
+    QuietDialogs dialogs;
+    FUZZ_CHECK(InsertReading(path, newLine, dialogs), "InsertReading failed: " + dialogs.told);
+    const std::string after = ScratchFolder::Read(path);
+    FUZZ_CHECK(after == expected, "InsertReading wrote " + Shown(after) + "\nexpected " + Shown(expected));
+    return 0;
+}

@@ -1,0 +1,133 @@
+// Readings made from the input (any minute of the two-digit window, any 16-bit
+// values, any note, now and then an unreadable first field) written by the
+// writer and read back.
+//
+// Properties: every line written by WriteReadingLine reads back, through both
+// loaders, to the reading it was written from (an unreadable first field comes
+// back as itself, dated by the loaders' rules); InsertReading writes the same
+// bytes for them as WriteReadingLine.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/calendar.h"
+#include "fuzz_support.h"
+#include "graphs/insert_reading.h"
+#include "platform/dialogs.h"
+#include "readings/data_file.h"
+
+using namespace sanvelo;
+using sanvelo::fuzz::Scratch;
+using sanvelo::fuzz::ScratchFolder;
+using sanvelo::fuzz::Shown;
+
+namespace {
+
+class QuietDialogs final : public Dialogs {
+public:
+    bool AskYesNo(const QString&) override { return true; }
+    void Tell(const QString&) override { ++told; }
+    int told = 0;
+};
+
+// Bytes that a field can hold: no TAB, no CR.
+std::string FieldBytes(FuzzedDataProvider& in, std::size_t maxLength)
+{
+    std::string s = in.ConsumeRandomLengthString(maxLength);
+    for (char& c : s)
+        if (c == '\t' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+std::string Describe(const Reading& r)
+{
+    return FormatDateTime(r.TakenAt, DatePattern::YyMmDdHhMmSs) + " " + std::to_string(r.High) + "/" +
+           std::to_string(r.Low) + "/" + std::to_string(r.Pulse) + " note " + Shown(r.Note) +
+           (r.UnreadField1 ? " unread " + Shown(*r.UnreadField1) : std::string());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    using namespace std::chrono;
+    const auto firstMinute = sys_days{year{1969} / January / 1};
+    const auto lastMinute = sys_days{year{2068} / December / 31} + hours{23} + minutes{59};
+    const auto minuteCount = duration_cast<minutes>(lastMinute - firstMinute).count();
+
+    // What was written, and what each loader must give back.
+    std::vector<Reading> written, expectLong, expectShort;
+    DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
+    const int count = in.ConsumeIntegralInRange(1, 6);
+    for (int i = 0; i < count; ++i) {
+        Reading r;
+        r.TakenAt = DateTime(firstMinute + minutes{in.ConsumeIntegralInRange<std::int64_t>(0, minuteCount)});
+        r.High = in.ConsumeIntegral<std::int16_t>();
+        r.Low = in.ConsumeIntegral<std::int16_t>();
+        r.Pulse = in.ConsumeIntegral<std::int16_t>();
+        if (in.ConsumeBool()) {
+            std::string field1 = FieldBytes(in, 24);
+            if (!field1.empty() && !ParseDateTime(field1))
+                r.UnreadField1 = field1;
+        }
+        r.Note = FieldBytes(in, 40);
+        written.push_back(r);
+
+        Reading l = r, s = r;
+        if (r.UnreadField1) {
+            l.TakenAt = lastReadable;
+            s.TakenAt = DateTime::zero();
+        } else {
+            lastReadable = r.TakenAt;
+        }
+        expectLong.push_back(l);
+        expectShort.push_back(s);
+    }
+
+    std::string text;
+    for (const Reading& r : written)
+        text += WriteReadingLine(r) + "\r\n";
+    const QString path = Scratch().Path(kDataFileName);
+    ScratchFolder::Write(path, text);
+
+    std::vector<Reading> longList, shortList;
+    int longCount = 0, shortCount = 0;
+    std::int16_t top = 0, bottom = 0;
+    FUZZ_CHECK(LoadLongReadings(path, longList, longCount, top, bottom), "long load");
+    FUZZ_CHECK(LoadShortReadings(path, shortList, shortCount), "short load");
+    FUZZ_CHECK(longCount == count && shortCount == count, "count " + std::to_string(longCount) + " of " + Shown(text));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        for (const auto& [got, want] : {std::pair{&longList[i], &expectLong[i]}, std::pair{&shortList[i], &expectShort[i]}}) {
+            FUZZ_CHECK(got->TakenAt == want->TakenAt && got->High == want->High && got->Low == want->Low &&
+                           got->Pulse == want->Pulse && got->Note == want->Note &&
+                           got->UnreadField1 == want->UnreadField1,
+                       Describe(*got) + "\nexpected " + Describe(*want) + "\nfrom " + Shown(text));
+        }
+    }
+
+    // InsertReading's own line writer against WriteReadingLine: a new line at
+    // the end of the window goes after every reading.
+    const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
+    QuietDialogs dialogs;
+    FUZZ_CHECK(InsertReading(path, newLine, dialogs), "InsertReading failed");
+    std::string expected;
+    bool placed = false;
+    for (const Reading& r : longList) {
+        if (!placed && r.TakenAt.truncatedToMinute() > *DateTime::fromParts(2068, 12, 31, 23, 59)) {
+            expected += newLine + "\r\n";
+            placed = true;
+        }
+        expected += WriteReadingLine(r) + "\r\n";
+    }
+    if (!placed)
+        expected += newLine + "\r\n";
+    const std::string after = ScratchFolder::Read(path);
+    FUZZ_CHECK(after == text + newLine + "\r\n" && after == expected, Shown(after));
+    return 0;
+}
