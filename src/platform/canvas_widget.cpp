@@ -70,6 +70,22 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, do
 
 bool near(double px) { return std::isfinite(px) && std::fabs(px) < kFarPixels; }
 
+// The step of a line's minor coordinate per pixel of its major one, in 16.16
+// fixed point, cut towards zero as the raster engine cuts it.
+int fixedStep(int minor, int major)
+{
+    return static_cast<int>((static_cast<std::int64_t>(minor) * 65536) / major);
+}
+
+// The pixel a line starts from on its minor axis, in 16.16: the engine lengthens
+// the line by half a pixel at both ends (square caps), steps back half a step
+// for it and then rounds the first pixel centre differently for rising and
+// falling lines.
+int firstMinor(int start, int step)
+{
+    return static_cast<int>(static_cast<unsigned>(start) << 16) - (step >> 1) + (((step > 0 ? 64 : 32) * step) >> 6);
+}
+
 } // namespace
 
 CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
@@ -94,7 +110,7 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     setMouseTracking(true);
 }
 
-CanvasWidget::~CanvasWidget() { endPainting(); }
+CanvasWidget::~CanvasWidget() { settle(); }
 
 QColor CanvasWidget::toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -124,17 +140,114 @@ QPainter* CanvasWidget::painter()
     return &m_painter;
 }
 
-void CanvasWidget::endPainting() const
+void CanvasWidget::settle() const
 {
+    flushSpan();
     if (m_painter.isActive())
         m_painter.end();
+    // A copy handed out shares the pixels; the next direct drawing asks for
+    // them again, which gives this image its own.
+    m_bits = nullptr;
 }
 
 const QImage& CanvasWidget::image() const
 {
     fitImage();
-    endPainting();
+    settle();
     return m_image;
+}
+
+void CanvasWidget::changed()
+{
+    // Once per paint: a redraw of thousands of lines asks for one repaint, not
+    // thousands. A widget that is not shown gets a full paint when it is.
+    if (m_updateRequested)
+        return;
+    m_updateRequested = true;
+    update();
+}
+
+bool CanvasWidget::beginDirect()
+{
+    fitImage();
+    if (m_bits)
+        return true;
+    // The engine's whole-pixel arithmetic holds coordinates below 2^15.
+    if (m_image.isNull() || m_image.width() >= 32768 || m_image.height() >= 32768)
+        return false;
+    m_bits = reinterpret_cast<QRgb*>(m_image.bits());
+    m_stride = m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    m_imageWidth = m_image.width();
+    m_imageHeight = m_image.height();
+    return true;
+}
+
+void CanvasWidget::flushSpan() const
+{
+    if (!m_spanOpen)
+        return;
+    m_spanOpen = false;
+    if (!m_bits)
+        return;
+    QRgb* p = m_bits + m_span.top * m_stride + m_span.x;
+    for (int y = m_span.top; y <= m_span.bottom; ++y, p += m_stride)
+        *p = m_pixel;
+}
+
+void CanvasWidget::directSpan(int x, int top, int bottom)
+{
+    if (top > bottom)
+        std::swap(top, bottom);
+    // Pixels in one column that touch or overlap make one run; all of them
+    // have the fore colour, so setting the run once sets the same pixels.
+    if (m_spanOpen && m_span.x == x && top <= m_span.bottom + 1 && bottom >= m_span.top - 1) {
+        m_span.top = std::min(m_span.top, top);
+        m_span.bottom = std::max(m_span.bottom, bottom);
+        return;
+    }
+    flushSpan();
+    m_span = {x, top, bottom};
+    m_spanOpen = true;
+    changed();
+}
+
+// The pixels QPainter's raster engine sets for a one-pixel cosmetic line with
+// square caps and without antialiasing between two whole pixels inside the
+// image, where nothing of it is clipped: every pixel of the major axis from end
+// to end, the minor coordinate stepped in 16.16 fixed point.
+void CanvasWidget::directLine(int x1, int y1, int x2, int y2)
+{
+    if (x1 == x2) {
+        directSpan(x1, y1, y2);
+        return;
+    }
+    changed();
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    if (std::abs(dx) < std::abs(dy)) {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int step = fixedStep(x2 - x1, y2 - y1);
+        int x = firstMinor(x1, step);
+        QRgb* row = m_bits + y1 * m_stride;
+        for (int y = y1; y <= y2; ++y, row += m_stride, x += step)
+            row[x >> 16] = m_pixel;
+    } else {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        if (y1 == y2) {
+            std::fill(m_bits + y1 * m_stride + x1, m_bits + y1 * m_stride + x2 + 1, m_pixel);
+            return;
+        }
+        const int step = fixedStep(y2 - y1, x2 - x1);
+        int y = firstMinor(y1, step);
+        for (int x = x1; x <= x2; ++x, y += step)
+            m_bits[(y >> 16) * m_stride + x] = m_pixel;
+    }
 }
 
 // Twips become whole pixels by rounding, not by cutting: the graphs compute
@@ -147,6 +260,10 @@ double CanvasWidget::toPixelY(float twips) const { return std::floor(static_cast
 
 void CanvasWidget::updatePen()
 {
+    // What is pending was drawn in the old state.
+    flushSpan();
+    m_pixel = toQColor(m_colour).rgb();
+    m_directPen = m_style == DrawStyle::Solid && m_drawWidth <= 1;
     m_pen = QPen(toQColor(m_colour));
     m_pen.setCosmetic(true);
     m_pen.setWidth(std::max(1, m_drawWidth));
@@ -159,9 +276,11 @@ void CanvasWidget::updatePen()
 
 void CanvasWidget::Cls()
 {
-    if (QPainter* p = painter()) {
-        p->fillRect(m_image.rect(), toQColor(BackColour));
-        update();
+    // Whatever is pending lies under the fill.
+    m_spanOpen = false;
+    if (beginDirect()) {
+        m_image.fill(toQColor(BackColour).rgb());
+        changed();
     }
     m_x = m_y = 0;
 }
@@ -220,9 +339,15 @@ void CanvasWidget::PSet(float x, float y)
     const double px = toPixelX(x), py = toPixelY(y);
     if (!near(px) || !near(py))
         return;
+    // One pixel, where the engine puts a point of a one-pixel pen.
+    if (m_directPen && beginDirect() && insideImage(px, py)) {
+        directSpan(static_cast<int>(px), static_cast<int>(py), static_cast<int>(py));
+        return;
+    }
+    flushSpan();
     if (QPainter* p = painter()) {
         p->drawPoint(QPointF(px, py));
-        update();
+        changed();
     }
 }
 
@@ -232,7 +357,13 @@ void CanvasWidget::Line(float x1, float y1, float x2, float y2)
 {
     m_x = x2;
     m_y = y2;
-    drawPixelLine(toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2));
+    const double px1 = toPixelX(x1), py1 = toPixelY(y1), px2 = toPixelX(x2), py2 = toPixelY(y2);
+    if (m_directPen && beginDirect() && insideImage(px1, py1) && insideImage(px2, py2)) {
+        directLine(static_cast<int>(px1), static_cast<int>(py1), static_cast<int>(px2), static_cast<int>(py2));
+        return;
+    }
+    flushSpan();
+    drawPixelLine(px1, py1, px2, py2);
 }
 
 void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
@@ -248,7 +379,7 @@ void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
             return;
     }
     p->drawLine(QLineF(x1, y1, x2, y2));
-    update();
+    changed();
 }
 
 void CanvasWidget::Print(const std::string& text)
@@ -257,11 +388,12 @@ void CanvasWidget::Print(const std::string& text)
     const double advance = m_metrics.horizontalAdvance(s);
     const double px = toPixelX(m_x), py = toPixelY(m_y);
     if (near(px) && near(py)) {
+        flushSpan();
         if (QPainter* p = painter()) {
             // The text's top-left corner at the current position; the
             // background behind it stays as it is.
             p->drawText(QPointF(px, py + m_metrics.ascent()), s);
-            update();
+            changed();
         }
     }
     m_x = static_cast<float>(m_x + advance * m_tppX);
@@ -270,7 +402,8 @@ void CanvasWidget::Print(const std::string& text)
 void CanvasWidget::paintEvent(QPaintEvent* event)
 {
     fitImage();
-    endPainting();
+    settle();
+    m_updateRequested = false;
     QPainter p(this);
     const QRect r = event->rect();
     if (m_image.isNull())
@@ -292,7 +425,7 @@ void CanvasWidget::fitImage() const
     const QSize size = this->size();
     if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
         return;
-    endPainting();
+    settle();
     QImage next;
     if (!size.isEmpty()) {
         next = QImage(size, QImage::Format_RGB32);

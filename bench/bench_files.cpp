@@ -1,0 +1,88 @@
+// Reading the diary and saving a reading into it.
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "graphs/insert_reading.h"
+#include "readings/data_file.h"
+#include "support/scripted_dialogs.h"
+
+namespace sanvelo::bench {
+
+namespace {
+
+void loadLong(benchmark::State& state)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    // The list lives on between loads, as the long-term graph's does.
+    std::vector<Reading> list;
+    int count = 0;
+    std::int16_t top = 0, bottom = 0;
+    for (auto _ : state) {
+        LoadLongReadings(diary.path, list, count, top, bottom);
+        benchmark::DoNotOptimize(list.data());
+    }
+    if (count != state.range(0))
+        state.SkipWithError("the load did not give every reading");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(diary.bytes.size()));
+}
+
+void loadShort(benchmark::State& state)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    std::vector<Reading> list;
+    int count = 0;
+    for (auto _ : state) {
+        LoadShortReadings(diary.path, list, count);
+        benchmark::DoNotOptimize(list.data());
+    }
+    if (count != state.range(0))
+        state.SkipWithError("the load did not give every reading");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(diary.bytes.size()));
+}
+
+// One new reading of today evening saved into the diary, the file put back as
+// it was between the saves (untimed). InsertReading always syncs the new file
+// before renaming it over the diary; in a folder in memory that sync has no
+// disk to wait for, so the memory variant is the save without the flush to
+// the disk and the disk variant the save with it.
+void insert(benchmark::State& state, bool onDisk)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    const QString path = (onDisk ? DiskFolder() : MemoryFolder()) + QString("/Insert-%1.txt").arg(n);
+    const std::string line = "64/06/15 21:45\t 131\t  83\t  70\t";
+    test::ScriptedDialogs dialogs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool restored = WriteFile(path, diary.bytes);
+        state.ResumeTiming();
+        if (!restored || !InsertReading(path, line, dialogs)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    QFile::remove(path);
+}
+
+} // namespace
+
+void RegisterFileBenchmarks()
+{
+    auto sizes = [](benchmark::internal::Benchmark* b) {
+        for (int n : kSizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    sizes(benchmark::RegisterBenchmark("LoadLongReadings", loadLong));
+    sizes(benchmark::RegisterBenchmark("LoadShortReadings", loadShort));
+    sizes(benchmark::RegisterBenchmark("InsertReading/memory", insert, false));
+    sizes(benchmark::RegisterBenchmark("InsertReading/disk", insert, true));
+}
+
+} // namespace sanvelo::bench

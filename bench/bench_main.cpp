@@ -1,0 +1,238 @@
+// The benchmark program: a QApplication for the canvases, every benchmark,
+// and a summary of the medians after the table (growth with the diary's size,
+// the resize redraw against the plain baseline, the goals).
+
+#include <QApplication>
+#include <algorithm>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+namespace sanvelo::bench {
+void RegisterFileBenchmarks();
+void RegisterRedrawBenchmarks();
+} // namespace sanvelo::bench
+
+namespace {
+
+using sanvelo::bench::kSizes;
+
+std::string loadAverage()
+{
+    QFile f("/proc/loadavg");
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return f.readLine().trimmed().toStdString();
+}
+
+// Shows one row per benchmark, the median when there are repetitions, and
+// keeps those medians for the summary.
+class SummaryReporter final : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        std::vector<Run> shown;
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (!median && !single)
+                continue;
+            shown.push_back(r);
+            if (r.error_occurred)
+                continue;
+            std::string name = r.run_name.str();
+            Result& result = m_results[name];
+            result.ms = toMs(r.GetAdjustedRealTime(), r.time_unit);
+            const auto bytes = r.counters.find("bytes_per_second");
+            if (bytes != r.counters.end())
+                result.bytesPerSecond = bytes->second.value;
+        }
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printSummary();
+    }
+
+private:
+    struct Result {
+        double ms = -1;
+        double bytesPerSecond = -1;
+    };
+
+    static double toMs(double t, benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond:
+            return t / 1e6;
+        case benchmark::kMicrosecond:
+            return t / 1e3;
+        case benchmark::kMillisecond:
+            return t;
+        default:
+            return t * 1e3;
+        }
+    }
+
+    const Result* find(const std::string& family, int n) const
+    {
+        // Real-time runs carry "/real_time" after their argument.
+        for (const std::string& suffix : {std::string(), std::string("/real_time")}) {
+            auto it = m_results.find(family + "/" + std::to_string(n) + suffix);
+            if (it != m_results.end() && it->second.ms >= 0)
+                return &it->second;
+        }
+        return nullptr;
+    }
+
+    double ms(const std::string& family, int n) const
+    {
+        const Result* r = find(family, n);
+        return r ? r->ms : -1;
+    }
+
+    std::vector<std::string> families() const
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, result] : m_results) {
+            std::string family = name;
+            if (family.size() > 10 && family.compare(family.size() - 10, 10, "/real_time") == 0)
+                family.resize(family.size() - 10);
+            family.resize(family.rfind('/'));
+            bool known = false;
+            for (const auto& f : out)
+                known = known || f == family;
+            if (!known)
+                out.push_back(family);
+        }
+        return out;
+    }
+
+    static void printRow(const char* label, const double (&v)[4])
+    {
+        std::printf("%-36s", label);
+        for (double x : v) {
+            if (x < 0)
+                std::printf(" %10s", "-");
+            else
+                std::printf(" %10.3f", x);
+        }
+        auto growth = [](double from, double to) {
+            if (from > 0 && to > 0)
+                std::printf(" %9.2fx", to / from);
+            else
+                std::printf(" %10s", "-");
+        };
+        growth(v[0], v[3]);
+        growth(v[1], v[3]);
+        std::printf("\n");
+    }
+
+    void printSummary() const
+    {
+        std::printf("\nSummary: medians of the real time per call, in ms (load average now: %s)\n",
+                    loadAverage().c_str());
+        std::printf("%-36s %10s %10s %10s %10s %10s %10s\n", "benchmark", "1,000", "10,000", "32,767", "100,000",
+                    "1k->100k", "10k->100k");
+        for (const std::string& family : families()) {
+            double v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = ms(family, kSizes[i]);
+            printRow(family.c_str(), v);
+        }
+
+        // The drawing alone: the resize redraw less the two loads in it.
+        for (const char* mode : {"all", "composite", "morning"}) {
+            double v[4];
+            bool any = false;
+            for (int i = 0; i < 4; ++i) {
+                const double resize = ms(std::string("Resize/") + mode, kSizes[i]);
+                const double loadLong = ms("LoadLongReadings", kSizes[i]);
+                const double loadShort = ms("LoadShortReadings", kSizes[i]);
+                v[i] = resize >= 0 && loadLong >= 0 && loadShort >= 0 ? resize - loadLong - loadShort : -1;
+                any = any || v[i] >= 0;
+            }
+            if (any)
+                printRow((std::string("drawing part of Resize/") + mode).c_str(), v);
+        }
+
+        std::printf("\nResize redraw (long-term then short-term, reloads included) against the plain baseline\n"
+                    "(the long-term redraw, mode all, one QPainter::drawLine per segment), same run:\n");
+        for (int n : kSizes) {
+            const double base = ms("Baseline/all", n);
+            if (base <= 0)
+                continue;
+            std::printf("  N = %6d  baseline %8.3f ms", n, base);
+            for (const char* mode : {"all", "composite", "morning"}) {
+                const double r = ms(std::string("Resize/") + mode, n);
+                if (r > 0)
+                    std::printf("   %s %.3f (1/%.1f)", mode, r / base, base / r);
+            }
+            std::printf("\n");
+        }
+
+        std::printf("\nGoals (medians, real time):\n");
+        auto goal = [](const char* what, double value, const char* unit, double limit, bool atMost) {
+            if (value < 0) {
+                std::printf("  %-62s not measured\n", what);
+                return;
+            }
+            const bool met = atMost ? value <= limit : value >= limit;
+            std::printf("  %-62s %9.3f %-5s %s\n", what, value, unit, met ? "met" : "MISSED");
+        };
+        double worstResize32k = -1, worstResize100k = -1;
+        for (const char* mode : {"all", "composite", "morning"}) {
+            worstResize32k = std::max(worstResize32k, ms(std::string("Resize/") + mode, 32767));
+            worstResize100k = std::max(worstResize100k, ms(std::string("Resize/") + mode, 100000));
+        }
+        goal("resize redraw at 32,767, slowest mode <= 4 ms", worstResize32k, "ms", 4.0, true);
+        const double base = ms("Baseline/all", 32767);
+        goal("resize redraw at 32,767, slowest mode / baseline <= 1/6", base > 0 ? worstResize32k / base : -1, "", 1.0 / 6,
+             true);
+        goal("resize redraw at 100,000, slowest mode <= 12 ms", worstResize100k, "ms", 12.0, true);
+        double slowestLoad = -1;
+        for (int n : kSizes) {
+            const Result* r = find("LoadLongReadings", n);
+            if (r && r->bytesPerSecond > 0 && n >= 10000)
+                slowestLoad = slowestLoad < 0 ? r->bytesPerSecond : std::min(slowestLoad, r->bytesPerSecond);
+        }
+        goal("LoadLongReadings, slowest of N >= 10,000, >= 1 GB/s", slowestLoad < 0 ? -1 : slowestLoad / 1e9, "GB/s",
+             1.0, false);
+        goal("InsertReading at 32,767 without the flush to disk <= 5 ms", ms("InsertReading/memory", 32767), "ms", 5.0,
+             true);
+        std::fflush(stdout);
+    }
+
+    std::map<std::string, Result> m_results;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The canvases are widgets; they are never shown, so no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    sanvelo::bench::RegisterFileBenchmarks();
+    sanvelo::bench::RegisterRedrawBenchmarks();
+    std::printf("Load average before the run: %s\n", loadAverage().c_str());
+    SummaryReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The redraws: each graph alone, the resize redraw of both, and the plain
+// one-drawLine-per-segment baseline, all on canvases of a full-HD window.
+
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <string>
+
+#include "bench_support.h"
+#include "graphs/mod_long_graph.h"
+#include "graphs/mod_short_graph.h"
+#include "graphs/status_readouts.h"
+#include "platform/canvas_widget.h"
+#include "support/reference_canvas.h"
+
+namespace sanvelo::bench {
+
+namespace {
+
+constexpr const char* kModeNames[] = {"all", "composite", "morning"};
+
+// The window's readouts after the long-term series: the seven-day mean and the
+// last reading's text.
+modLongGraph::Host hostFor(int mode, const modLongGraph& graph, const Clock& clock)
+{
+    modLongGraph::Host host;
+    host.mode = mode;
+    host.readouts = [&graph, &clock] {
+        auto mean = MeanText(graph.LongReadings, graph.LongCount, clock.Today());
+        benchmark::DoNotOptimize(mean);
+        if (graph.LongCount > 0) {
+            auto last = LastReadingText(graph.LongReadings[static_cast<std::size_t>(graph.LongCount - 1)]);
+            benchmark::DoNotOptimize(last);
+        }
+    };
+    return host;
+}
+
+// The widget at a fixed size, never shown: it draws into an image of that size.
+bool fitted(benchmark::State& state, CanvasWidget& canvas, int width, int height)
+{
+    canvas.setFixedSize(width, height);
+    if (canvas.image().size() != QSize(width, height)) {
+        state.SkipWithError("the canvas does not draw at its fixed size");
+        return false;
+    }
+    return true;
+}
+
+// A check that a redraw drew something besides the background.
+bool drewData(const QImage& image)
+{
+    const QRgb yellow = qRgb(255, 255, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == yellow)
+                return true;
+    }
+    return false;
+}
+
+void redrawLong(benchmark::State& state, int mode)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget canvas(screen);
+    if (!fitted(state, canvas, kLongWidth, kLongHeight))
+        return;
+    modLongGraph graph(diary.path, clock, screen);
+    const auto host = hostFor(mode, graph, clock);
+    for (auto _ : state)
+        graph.RedrawLong(canvas, host);
+    if (!drewData(canvas.image()))
+        state.SkipWithError("nothing was drawn");
+}
+
+void redrawShort(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget canvas(screen);
+    if (!fitted(state, canvas, kShortWidth, kShortHeight))
+        return;
+    modLongGraph range(diary.path, clock, screen);
+    range.LoadLongReadings(); // the axis range the short-term graph draws with
+    modShortGraph graph(diary.path, clock, screen, range.RangeTop, range.RangeBottom);
+    for (auto _ : state)
+        graph.RedrawShort(canvas, true);
+    if (!drewData(canvas.image()))
+        state.SkipWithError("nothing was drawn in the last days");
+}
+
+// What a resize does: both graphs reloaded and redrawn, the long-term first.
+void resize(benchmark::State& state, int mode)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget longCanvas(screen);
+    CanvasWidget shortCanvas(screen);
+    if (!fitted(state, longCanvas, kLongWidth, kLongHeight) || !fitted(state, shortCanvas, kShortWidth, kShortHeight))
+        return;
+    modLongGraph longGraph(diary.path, clock, screen);
+    modShortGraph shortGraph(diary.path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
+    const auto host = hostFor(mode, longGraph, clock);
+    for (auto _ : state) {
+        longGraph.RedrawLong(longCanvas, host);
+        shortGraph.RedrawShort(shortCanvas, true);
+    }
+    if (!drewData(longCanvas.image()) || !drewData(shortCanvas.image()))
+        state.SkipWithError("nothing was drawn");
+}
+
+// The yardstick: the same long-term redraw on a canvas that hands every
+// operation to QPainter as it comes, one drawLine per segment.
+void baseline(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    test::ReferenceCanvas canvas(kLongWidth, kLongHeight, 15.0, 0x00F0F0F0);
+    modLongGraph graph(diary.path, clock, screen);
+    const auto host = hostFor(modLongGraph::AllData, graph, clock);
+    for (auto _ : state)
+        graph.RedrawLong(canvas, host);
+    if (!drewData(canvas.image()))
+        state.SkipWithError("nothing was drawn");
+}
+
+} // namespace
+
+void RegisterRedrawBenchmarks()
+{
+    auto sizes = [](benchmark::internal::Benchmark* b) {
+        for (int n : kSizes)
+            b->Arg(n);
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (int mode = 0; mode < 3; ++mode)
+        sizes(benchmark::RegisterBenchmark((std::string("RedrawLong/") + kModeNames[mode]).c_str(), redrawLong, mode));
+    sizes(benchmark::RegisterBenchmark("RedrawShort/pulse", redrawShort));
+    for (int mode = 0; mode < 3; ++mode)
+        sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode));
+    sizes(benchmark::RegisterBenchmark("Baseline/all", baseline));
+}
+
+} // namespace sanvelo::bench
