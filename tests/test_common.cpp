@@ -190,6 +190,11 @@ TEST(Calendar, AddDaysAndMinutesRoundHalvesToEven)
         EXPECT_EQ(AddMinutes(base, c.n), DateTime(base.value() + std::chrono::minutes{c.whole}));
     }
     EXPECT_EQ(AddDays(at(2002, 1, 31, 23, 0), 1), at(2002, 2, 1, 23, 0));
+    // Counts no calendar holds are held at a bound instead of overflowing.
+    for (double wild : {1e300, -1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        EXPECT_EQ(std::abs(MinuteDiff(base, AddMinutes(base, wild))), 100'000'000) << wild;
+        EXPECT_EQ(std::abs(DayDiff(base, AddDays(base, wild))), 100'000'000) << wild;
+    }
     EXPECT_EQ(AddMinutes(at(2002, 12, 31, 23, 59, 30), 1), at(2003, 1, 1, 0, 0, 30));
 }
 

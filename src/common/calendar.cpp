@@ -14,6 +14,13 @@ constexpr sys_days kZeroDay = sys_days{year{1899} / December / 30};
 std::int64_t roundHalfEven(double v)
 {
     // std::nearbyint follows the current rounding mode, which is to-nearest-even.
+    // Counts far beyond any diary (or not numbers at all) are held at a bound
+    // that converts without overflow: 190 years of minutes, 270,000 of days.
+    constexpr double kBound = 1e8;
+    if (!(v > -kBound))
+        return static_cast<std::int64_t>(-kBound);
+    if (!(v < kBound))
+        return static_cast<std::int64_t>(kBound);
     return static_cast<std::int64_t>(std::nearbyint(v));
 }
 
