@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+
 #include "platform/screen.h"
 
 namespace sanvelo {
@@ -92,6 +93,7 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     : QWidget(parent),
       m_tppX(screen.TwipsPerPixelX() > 0 ? screen.TwipsPerPixelX() : 15.0),
       m_tppY(screen.TwipsPerPixelY() > 0 ? screen.TwipsPerPixelY() : 15.0),
+      m_twipsPerPixel{m_tppX, m_tppY},
       m_metricsDevice(1, 1, QImage::Format_RGB32),
       m_font(QApplication::font()),
       m_metrics(m_font)
@@ -99,7 +101,7 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     setResolution(m_metricsDevice);
     m_font.setPointSizeF(8.0);
     m_metrics = QFontMetricsF(m_font, &m_metricsDevice);
-    updatePen();
+    stateChanged();
 
     // The image covers the whole widget and is the only thing painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -126,6 +128,8 @@ void CanvasWidget::setResolution(QImage& image) const
     image.setDotsPerMeterY(static_cast<int>(std::lround(kTwipsPerInch / m_tppY / kMetresPerInch)));
 }
 
+// ---- The image and the painter ----------------------------------------------
+
 QPainter* CanvasWidget::painter()
 {
     fitImage();
@@ -134,8 +138,18 @@ QPainter* CanvasWidget::painter()
     if (!m_painter.isActive()) {
         m_painter.begin(&m_image);
         m_painter.setRenderHint(QPainter::Antialiasing, false);
-        m_painter.setPen(m_pen);
         m_painter.setFont(m_font);
+        m_penChanged = true;
+    }
+    if (m_penChanged) {
+        QPen pen(toQColor(m_colour));
+        pen.setCosmetic(true);
+        pen.setWidth(std::max(1, m_drawWidth));
+        pen.setCapStyle(Qt::SquareCap);
+        if (m_style == DrawStyle::Dotted)
+            pen.setDashPattern({1.0, 1.0}); // one pixel on, one off
+        m_painter.setPen(pen);
+        m_penChanged = false;
     }
     return &m_painter;
 }
@@ -167,8 +181,59 @@ void CanvasWidget::changed()
     update();
 }
 
+void CanvasWidget::fitImage() const
+{
+    // A hidden widget gets its resize event only when it is shown; drawing
+    // before that must already go into an image of the widget's size.
+    const QSize size = this->size();
+    if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
+        return;
+    settle();
+    QImage next;
+    if (!size.isEmpty()) {
+        next = QImage(size, QImage::Format_RGB32);
+        setResolution(next);
+        next.fill(toQColor(BackColour));
+        if (!m_image.isNull()) {
+            QPainter copy(&next);
+            copy.drawImage(0, 0, m_image);
+        }
+    }
+    m_image = next;
+}
+
+// ---- Twips to pixels ----------------------------------------------------------
+
+// Twips become whole pixels by rounding, not by cutting: the graphs compute
+// their coordinates in single precision, and a line meant for 1500 twips that
+// arrives as 1499.9998 must land on pixel 100 like its neighbours, not on 99.
+// Every operation converts by the same rule, so a point set by PSet and the end
+// of a line drawn to the same twips meet on the same pixel.
+double CanvasWidget::wholeBelow(double v)
+{
+    // std::floor is a library call on the baseline x86-64 target. From 2^52
+    // on every double is whole already, and NaN and the infinities come back
+    // as they are.
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return v;
+    const double cut = static_cast<double>(static_cast<long long>(v));
+    return cut > v ? cut - 1.0 : cut;
+}
+
+CanvasWidget::Pixel CanvasWidget::exactPixelOf(float x, float y) const
+{
+    const double px = toPixelX(x), py = toPixelY(y);
+    if (!near(px) || !near(py))
+        return Pixel{kNone, 0};
+    return Pixel{static_cast<int>(px), static_cast<int>(py)};
+}
+
+// ---- Drawing straight into the image -----------------------------------------
+
 bool CanvasWidget::beginDirect()
 {
+    if (m_bits && width() == m_imageWidth && height() == m_imageHeight)
+        return true;
     fitImage();
     if (m_bits)
         return true;
@@ -189,9 +254,11 @@ void CanvasWidget::flushSpan() const
     m_spanOpen = false;
     if (!m_bits)
         return;
-    QRgb* p = m_bits + m_span.top * m_stride + m_span.x;
-    for (int y = m_span.top; y <= m_span.bottom; ++y, p += m_stride)
-        *p = m_pixel;
+    const QRgb pixel = m_pixel;
+    const qsizetype stride = m_stride;
+    QRgb* p = m_bits + m_span.top * stride + m_span.x;
+    for (int n = m_span.bottom - m_span.top; n >= 0; --n, p += stride)
+        *p = pixel;
 }
 
 void CanvasWidget::directSpan(int x, int top, int bottom)
@@ -215,74 +282,46 @@ void CanvasWidget::directSpan(int x, int top, int bottom)
 // square caps and without antialiasing between two whole pixels inside the
 // image, where nothing of it is clipped: every pixel of the major axis from end
 // to end, the minor coordinate stepped in 16.16 fixed point.
-void CanvasWidget::directLine(int x1, int y1, int x2, int y2)
+void CanvasWidget::directLine(Pixel a, Pixel b)
 {
-    if (x1 == x2) {
-        directSpan(x1, y1, y2);
+    if (a.x == b.x) {
+        directSpan(a.x, a.y, b.y);
         return;
     }
     changed();
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
+    const int dx = b.x - a.x;
+    const int dy = b.y - a.y;
     if (std::abs(dx) < std::abs(dy)) {
-        if (y1 > y2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        const int step = fixedStep(x2 - x1, y2 - y1);
-        int x = firstMinor(x1, step);
-        QRgb* row = m_bits + y1 * m_stride;
-        for (int y = y1; y <= y2; ++y, row += m_stride, x += step)
+        if (a.y > b.y)
+            std::swap(a, b);
+        const int step = fixedStep(b.x - a.x, b.y - a.y);
+        int x = firstMinor(a.x, step);
+        QRgb* row = m_bits + a.y * m_stride;
+        for (int y = a.y; y <= b.y; ++y, row += m_stride, x += step)
             row[x >> 16] = m_pixel;
     } else {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        if (y1 == y2) {
-            std::fill(m_bits + y1 * m_stride + x1, m_bits + y1 * m_stride + x2 + 1, m_pixel);
+        if (a.x > b.x)
+            std::swap(a, b);
+        if (a.y == b.y) {
+            std::fill(m_bits + a.y * m_stride + a.x, m_bits + a.y * m_stride + b.x + 1, m_pixel);
             return;
         }
-        const int step = fixedStep(y2 - y1, x2 - x1);
-        int y = firstMinor(y1, step);
-        for (int x = x1; x <= x2; ++x, y += step)
+        const int step = fixedStep(b.y - a.y, b.x - a.x);
+        int y = firstMinor(a.y, step);
+        for (int x = a.x; x <= b.x; ++x, y += step)
             m_bits[(y >> 16) * m_stride + x] = m_pixel;
     }
 }
 
-// Twips become whole pixels by rounding, not by cutting: the graphs compute
-// their coordinates in single precision, and a line meant for 1500 twips that
-// arrives as 1499.9998 must land on pixel 100 like its neighbours, not on 99.
-// Every operation converts through these two, so a point set by PSet and the
-// end of a line drawn to the same twips meet on the same pixel.
-double CanvasWidget::toPixelX(float twips) const { return std::floor(static_cast<double>(twips) / m_tppX + 0.5); }
-double CanvasWidget::toPixelY(float twips) const { return std::floor(static_cast<double>(twips) / m_tppY + 0.5); }
+// ---- The drawing state --------------------------------------------------------
 
-void CanvasWidget::updatePen()
+void CanvasWidget::stateChanged()
 {
     // What is pending was drawn in the old state.
     flushSpan();
     m_pixel = toQColor(m_colour).rgb();
     m_directPen = m_style == DrawStyle::Solid && m_drawWidth <= 1;
-    m_pen = QPen(toQColor(m_colour));
-    m_pen.setCosmetic(true);
-    m_pen.setWidth(std::max(1, m_drawWidth));
-    m_pen.setCapStyle(Qt::SquareCap);
-    if (m_style == DrawStyle::Dotted)
-        m_pen.setDashPattern({1.0, 1.0}); // one pixel on, one off
-    if (m_painter.isActive())
-        m_painter.setPen(m_pen);
-}
-
-void CanvasWidget::Cls()
-{
-    // Whatever is pending lies under the fill.
-    m_spanOpen = false;
-    if (beginDirect()) {
-        m_image.fill(toQColor(BackColour).rgb());
-        changed();
-    }
-    m_x = m_y = 0;
+    m_penChanged = true;
 }
 
 void CanvasWidget::SetFontSize(float points)
@@ -291,6 +330,7 @@ void CanvasWidget::SetFontSize(float points)
         return;
     m_font.setPointSizeF(points);
     m_metrics = QFontMetricsF(m_font, &m_metricsDevice);
+    m_labels.clear();
     if (m_painter.isActive())
         m_painter.setFont(m_font);
 }
@@ -311,7 +351,7 @@ void CanvasWidget::SetForeColor(Colour c)
     if (c == m_colour)
         return;
     m_colour = c;
-    updatePen();
+    stateChanged();
 }
 
 void CanvasWidget::SetDrawStyle(DrawStyle s)
@@ -319,7 +359,7 @@ void CanvasWidget::SetDrawStyle(DrawStyle s)
     if (s == m_style)
         return;
     m_style = s;
-    updatePen();
+    stateChanged();
 }
 
 void CanvasWidget::SetDrawWidth(int pixels)
@@ -327,26 +367,42 @@ void CanvasWidget::SetDrawWidth(int pixels)
     if (pixels == m_drawWidth)
         return;
     m_drawWidth = pixels;
-    updatePen();
+    stateChanged();
 }
 
 Colour CanvasWidget::ButtonFaceColor() const { return fromQColor(palette().color(QPalette::Button)); }
+
+// ---- The operations -----------------------------------------------------------
+
+void CanvasWidget::Cls()
+{
+    // Whatever is pending lies under the fill.
+    m_spanOpen = false;
+    if (beginDirect()) {
+        m_image.fill(toQColor(BackColour).rgb());
+        changed();
+    }
+    m_x = m_y = 0;
+}
 
 void CanvasWidget::PSet(float x, float y)
 {
     m_x = x;
     m_y = y;
-    const double px = toPixelX(x), py = toPixelY(y);
-    if (!near(px) || !near(py))
-        return;
+    const Pixel at = pixelOf(x, y);
+    m_endX = x;
+    m_endY = y;
+    m_endPixel = at;
+    if (!at.known())
+        return; // far off every canvas
     // One pixel, where the engine puts a point of a one-pixel pen.
-    if (m_directPen && beginDirect() && insideImage(px, py)) {
-        directSpan(static_cast<int>(px), static_cast<int>(py), static_cast<int>(py));
+    if (m_directPen && beginDirect() && inside(at)) {
+        directSpan(at.x, at.y, at.y);
         return;
     }
     flushSpan();
     if (QPainter* p = painter()) {
-        p->drawPoint(QPointF(px, py));
+        p->drawPoint(QPointF(at.x, at.y));
         changed();
     }
 }
@@ -357,13 +413,21 @@ void CanvasWidget::Line(float x1, float y1, float x2, float y2)
 {
     m_x = x2;
     m_y = y2;
-    const double px1 = toPixelX(x1), py1 = toPixelY(y1), px2 = toPixelX(x2), py2 = toPixelY(y2);
-    if (m_directPen && beginDirect() && insideImage(px1, py1) && insideImage(px2, py2)) {
-        directLine(static_cast<int>(px1), static_cast<int>(py1), static_cast<int>(px2), static_cast<int>(py2));
+    const Pixel a = startPixelOf(x1, y1);
+    const Pixel b = pixelOf(x2, y2);
+    m_endX = x2;
+    m_endY = y2;
+    m_endPixel = b;
+    // inside() is false for a point without a pixel.
+    if (m_directPen && beginDirect() && inside(a) && inside(b)) {
+        directLine(a, b);
         return;
     }
     flushSpan();
-    drawPixelLine(px1, py1, px2, py2);
+    if (a.known() && b.known())
+        drawPixelLine(a.x, a.y, b.x, b.y);
+    else
+        drawPixelLine(toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2));
 }
 
 void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
@@ -382,22 +446,41 @@ void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
     changed();
 }
 
+const CanvasWidget::Label& CanvasWidget::label(const std::string& text)
+{
+    auto found = m_labels.find(text);
+    if (found != m_labels.end())
+        return found->second;
+    // Texts the graphs print come from a small set; anything else must not
+    // make the cache grow without end.
+    if (m_labels.size() >= 1024)
+        m_labels.clear();
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    Label made;
+    made.text = QStaticText(s);
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    made.advance = m_metrics.horizontalAdvance(s);
+    return m_labels.emplace(text, std::move(made)).first->second;
+}
+
 void CanvasWidget::Print(const std::string& text)
 {
-    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    const double advance = m_metrics.horizontalAdvance(s);
+    const Label& shown = label(text);
     const double px = toPixelX(m_x), py = toPixelY(m_y);
     if (near(px) && near(py)) {
         flushSpan();
         if (QPainter* p = painter()) {
-            // The text's top-left corner at the current position; the
-            // background behind it stays as it is.
-            p->drawText(QPointF(px, py + m_metrics.ascent()), s);
+            // The text's top-left corner at the current position, where
+            // drawText would put it; the background behind it stays.
+            p->drawStaticText(QPointF(px, py), shown.text);
             changed();
         }
     }
-    m_x = static_cast<float>(m_x + advance * m_tppX);
+    m_x = static_cast<float>(m_x + shown.advance * m_tppX);
 }
+
+// ---- The widget ---------------------------------------------------------------
 
 void CanvasWidget::paintEvent(QPaintEvent* event)
 {
@@ -416,27 +499,6 @@ void CanvasWidget::resizeEvent(QResizeEvent* event)
 {
     fitImage();
     QWidget::resizeEvent(event);
-}
-
-void CanvasWidget::fitImage() const
-{
-    // A hidden widget gets its resize event only when it is shown; drawing
-    // before that must already go into an image of the widget's size.
-    const QSize size = this->size();
-    if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
-        return;
-    settle();
-    QImage next;
-    if (!size.isEmpty()) {
-        next = QImage(size, QImage::Format_RGB32);
-        setResolution(next);
-        next.fill(toQColor(BackColour));
-        if (!m_image.isNull()) {
-            QPainter copy(&next);
-            copy.drawImage(0, 0, m_image);
-        }
-    }
-    m_image = next;
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event)

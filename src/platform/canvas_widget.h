@@ -16,7 +16,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QStaticText>
 #include <QWidget>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphs/canvas.h"
 
@@ -68,33 +76,84 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // A pixel, both coordinates whole; x is kNone where a point has no pixel.
+    // (No std::optional: its flag byte, stored alone and read with the pixel,
+    // stalls the read on every line.)
+    struct Pixel {
+        int x = 0, y = 0;
+        bool known() const { return x != kNone; }
+    };
+    static constexpr int kNone = std::numeric_limits<int>::min();
+
+    // The painter on the image, with the current pen and font.
     QPainter* painter();
     // Draws the pending span, closes the painter and lets go of the pixels:
     // the image is complete and may be shown, copied or replaced.
     void settle() const;
     // The image's pixels for direct drawing; false when there is no image.
     bool beginDirect();
-    bool insideImage(double px, double py) const
+    bool inside(Pixel p) const
     {
-        return px >= 0.0 && py >= 0.0 && px < m_imageWidth && py < m_imageHeight;
+        return static_cast<unsigned>(p.x) < static_cast<unsigned>(m_imageWidth) &&
+               static_cast<unsigned>(p.y) < static_cast<unsigned>(m_imageHeight);
     }
     // A solid one-pixel line between two pixels of the image.
-    void directLine(int x1, int y1, int x2, int y2);
+    void directLine(Pixel a, Pixel b);
     // The pixels x, top..bottom in the fore colour, joined with the pending
     // span when they touch it in the same column.
     void directSpan(int x, int top, int bottom);
     void flushSpan() const;
     // Asks for one repaint for everything drawn until the next paint.
     void changed();
-    void updatePen();
+    // The drawing state changed: the direct colour now, the painter's pen
+    // when the painter is next needed.
+    void stateChanged();
     void setResolution(QImage& image) const;
     void fitImage() const;
-    double toPixelX(float twips) const;
-    double toPixelY(float twips) const;
+
+    // Twips become whole pixels: floor(twips / twipsPerPixel + 0.5).
+    double toPixelX(float twips) const { return wholeBelow(static_cast<double>(twips) / m_tppX + 0.5); }
+    double toPixelY(float twips) const { return wholeBelow(static_cast<double>(twips) / m_tppY + 0.5); }
+    static double wholeBelow(double v);
+    // Both coordinates of a point at once, by the same rule; none when the
+    // point is no number or lies too far off for a whole pixel.
+    Pixel pixelOf(float x, float y) const
+    {
+#if defined(__SSE2__)
+        // The rule's own division and addition, for both coordinates in one
+        // go, then floor without a branch (cut towards zero, one less where
+        // that went up): this runs for every point of every line. Inline, so
+        // the pixel stays in registers.
+        const __m128d v = _mm_cvtps_pd(_mm_setr_ps(x, y, 0.0f, 0.0f));
+        const __m128d r = _mm_add_pd(_mm_div_pd(v, _mm_load_pd(m_twipsPerPixel)), _mm_set1_pd(0.5));
+        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), r);
+        if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1048576.0))) == 3) {
+            const __m128d cut = _mm_cvtepi32_pd(_mm_cvttpd_epi32(r));
+            const __m128d whole = _mm_sub_pd(cut, _mm_and_pd(_mm_cmpgt_pd(cut, r), _mm_set1_pd(1.0)));
+            const __m128i xy = _mm_cvttpd_epi32(whole);
+            return Pixel{_mm_cvtsi128_si32(xy), _mm_cvtsi128_si32(_mm_srli_si128(xy, 4))};
+        }
+#endif
+        return exactPixelOf(x, y);
+    }
+    Pixel exactPixelOf(float x, float y) const;
+    // The pixel of a line's start: usually the end of the line before.
+    Pixel startPixelOf(float x, float y) const
+    {
+        if (x == m_endX && y == m_endY)
+            return m_endPixel;
+        return pixelOf(x, y);
+    }
     void drawPixelLine(double x1, double y1, double x2, double y2);
 
     double m_tppX;
     double m_tppY;
+    // Both again, side by side, for pixelOf.
+    alignas(16) double m_twipsPerPixel[2];
+    // The last end point drawn to and its pixel, when it has one.
+    float m_endX = std::numeric_limits<float>::quiet_NaN();
+    float m_endY = 0;
+    Pixel m_endPixel{kNone, 0};
     // The painter stays open on the image between drawing calls and is closed
     // before the image is shown, copied or replaced.
     mutable QImage m_image;
@@ -104,7 +163,16 @@ private:
     QImage m_metricsDevice;
     QFont m_font;
     QFontMetricsF m_metrics;
-    QPen m_pen;
+    // Every text printed in the current font, laid out once: the graphs print
+    // the same few dozen labels on every redraw.
+    struct Label {
+        QStaticText text;
+        double advance = 0; // pixels
+    };
+    std::unordered_map<std::string, Label> m_labels;
+    const Label& label(const std::string& text);
+    // The painter's pen lags behind the drawing state until the painter is used.
+    bool m_penChanged = true;
     // Solid and one pixel wide: lines may be drawn directly.
     bool m_directPen = true;
     // The first pixel of the image while drawing directly; null while the

@@ -3,10 +3,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/numbers.h"
 #include "readings/line_splitter.h"
@@ -31,8 +36,93 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 
 // A number field taken to a whole 16-bit value; 0 when it has no number or the
 // number does not fit.
-std::int16_t readValue(std::string_view field)
+// A field of exactly four bytes that are blanks and then digits, at least one
+// (" 128", "  84", "   0", "1234"), as the writer's "@@@@" makes every
+// value from 0 to 9999: read four bytes at once. False for anything else.
+inline bool readWrittenValue(std::string_view field, int& value)
 {
+    if (field.size() != 4)
+        return false;
+    std::uint32_t w;
+    std::memcpy(&w, field.data(), 4);
+    // Bit 7 of each byte: is it a blank, is it a digit. Seven-bit sums, so no
+    // byte carries into the next.
+    const std::uint32_t low7 = w & 0x7F7F7F7Fu;
+    const std::uint32_t notBlank = ((((w ^ 0x20202020u) & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | (w ^ 0x20202020u)) & 0x80808080u;
+    const std::uint32_t atLeastZero = low7 + 0x50505050u;  // bit 7: (b & 0x7F) >= '0'
+    const std::uint32_t aboveNine = low7 + 0x46464646u;    // bit 7: (b & 0x7F) > '9'
+    const std::uint32_t digits = atLeastZero & ~aboveNine & ~w & 0x80808080u;
+    const std::uint32_t blanks = ~notBlank & 0x80808080u;
+    if ((digits | blanks) != 0x80808080u || digits == 0)
+        return false;
+    // The first byte is the lowest: every blank must come before the first digit.
+    if ((blanks >> std::countr_zero(digits)) != 0)
+        return false;
+    // Blanks count as leading zeros; two digits at a time, then both pairs.
+    std::uint32_t x = w & 0x0F0F0F0Fu;
+    x = (x * 10 + (x >> 8)) & 0x00FF00FFu;
+    value = static_cast<int>((x & 0xFF) * 100 + (x >> 16));
+    return true;
+}
+
+std::int16_t readOtherValue(std::string_view field);
+
+// The three value fields of a line as the writer makes it, " 128" TAB "  84"
+// TAB "  72", read at once: which bytes are blanks and which digits is found
+// for all twelve in one go. False, and nothing read, unless all three are four
+// bytes of blanks and then digits, at least one (the same fields
+// readWrittenValue reads one by one), with sixteen bytes of the buffer there.
+bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int16_t (&values)[3])
+{
+#if defined(__SSE2__)
+    const char* p = f.field[1].data();
+    if (f.field[1].size() != 4 || f.field[2].size() != 4 || f.field[3].size() != 4 || f.field[2].data() != p + 5 ||
+        f.field[3].data() != p + 10 || bufferEnd - p < 16)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const auto digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero)));
+    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    for (int k = 0; k < 3; ++k) {
+        const unsigned d = (digits >> (5 * k)) & 0xFu;
+        const unsigned b = (blanks >> (5 * k)) & 0xFu;
+        // Blanks first (none to three), digits to the end.
+        if ((d | b) != 0xFu || d == 0 || (b & (b + 1)) != 0)
+            return false;
+    }
+    // Blanks count as leading zeros; two digits at a time, then both pairs.
+    alignas(16) unsigned char low[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(low), _mm_and_si128(bytes, _mm_set1_epi8(0x0F)));
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t x;
+        std::memcpy(&x, low + 5 * k, 4);
+        x = (x * 10 + (x >> 8)) & 0x00FF00FFu;
+        values[k] = static_cast<std::int16_t>((x & 0xFF) * 100 + (x >> 16));
+    }
+    return true;
+#else
+    (void)f;
+    (void)bufferEnd;
+    (void)values;
+    return false;
+#endif
+}
+
+
+// A number field taken to a whole 16-bit value; 0 when it has no number or the
+// number does not fit.
+inline std::int16_t readValue(std::string_view field)
+{
+    int written;
+    if (readWrittenValue(field, written))
+        return static_cast<std::int16_t>(written);
+    return readOtherValue(field);
+}
+
+std::int16_t readOtherValue(std::string_view field)
+{
+
     // Nearly every field is "@@@@": blanks, maybe a minus, and a few digits up
     // to its end. Those are read directly; anything else (blanks within or
     // after, a plus, a point, an exponent, letters, long runs of digits, an
@@ -181,6 +271,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
     // every load it is the zero date, which comes back as 30 December 1999.
     DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
     TakenAtReader dates;
+    const char* const bufferEnd = bytes.data() + bytes.size();
     forEachDataLine(bytes, [&](const DataLineFields& f) {
         if (f.field[0].empty())
             return; // an empty line, or one that starts with a TAB: no reading
@@ -198,9 +289,16 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.TakenAt = unread == UnreadDate::LastReadable ? lastReadable : DateTime::zero();
             r.UnreadField1.emplace(f.field[0]);
         }
-        r.High = readValue(f.field[1]);
-        r.Low = readValue(f.field[2]);
-        r.Pulse = readValue(f.field[3]);
+        std::int16_t values[3];
+        if (readWrittenValues(f, bufferEnd, values)) {
+            r.High = values[0];
+            r.Low = values[1];
+            r.Pulse = values[2];
+        } else {
+            r.High = readValue(f.field[1]);
+            r.Low = readValue(f.field[2]);
+            r.Pulse = readValue(f.field[3]);
+        }
         if (f.field[4].empty())
             r.Note.clear(); // the common case, and cheaper than an assign
         else

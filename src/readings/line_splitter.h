@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -71,31 +72,120 @@ private:
 
 } // namespace detail
 
+namespace detail {
+
+// Bits 0-31 for the bytes p[0..31] (32 bytes must be there): which are TABs,
+// and which are TABs or CRs.
+struct Delimiters32 {
+    std::uint32_t tabs;
+    std::uint32_t any;
+};
+
+inline Delimiters32 delimitersOf32(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, tab))) |
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, tab))) << 16;
+    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, cr))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, cr))) << 16;
+    return {tabs, tabs | crs};
+#else
+    Delimiters32 d{0, 0};
+    for (int i = 0; i < 32; ++i) {
+        if (p[i] == '\t')
+            d.tabs |= 1u << i;
+        if (p[i] == '\t' || p[i] == '\r')
+            d.any |= 1u << i;
+    }
+    return d;
+#endif
+}
+
+// The line the program writes without a note, "yy/mm/dd hh:mm" TAB "@@@@"
+// TAB "@@@@" TAB "@@@@" TAB: its first four TABs stand at these places and
+// nothing before the fifth field is a TAB or a CR.
+inline constexpr std::uint32_t kWrittenFormTabs = 1u << 14 | 1u << 19 | 1u << 24 | 1u << 29;
+inline constexpr std::uint32_t kBeforeNote = (1u << 30) - 1;
+
+// The first CR at or after p, or end.
+inline const char* nextLineEnd(const char* p, const char* end)
+{
+    const void* cr = p < end ? std::memchr(p, '\r', static_cast<std::size_t>(end - p)) : nullptr;
+    return cr ? static_cast<const char*>(cr) : end;
+}
+
+// One line at p in the written form (32 bytes or more left): fills its fields
+// and returns the CR that ends it, or end. nullptr when the line has another
+// form.
+inline const char* writtenFormLine(const char* p, const char* end, DataLineFields& fields)
+{
+    const Delimiters32 d = delimitersOf32(p);
+    if ((d.any & kBeforeNote) != kWrittenFormTabs || (d.tabs & kWrittenFormTabs) != kWrittenFormTabs)
+        return nullptr;
+    fields.field[0] = std::string_view(p, 14);
+    fields.field[1] = std::string_view(p + 15, 4);
+    fields.field[2] = std::string_view(p + 20, 4);
+    fields.field[3] = std::string_view(p + 25, 4);
+    // The note runs to the next TAB or CR; nearly always the CR comes at once,
+    // and the masks already tell which of the two it is.
+    const std::uint32_t after = d.any >> 30;
+    const char* noteEnd;
+    bool fifthTab;
+    if (after != 0) {
+        const int at = 30 + std::countr_zero(after);
+        noteEnd = p + at;
+        fifthTab = (d.tabs >> at) & 1u;
+    } else {
+        noteEnd = DelimiterScanner(p + 32, end).next();
+        fifthTab = noteEnd < end && *noteEnd == '\t';
+    }
+    fields.field[4] = std::string_view(p + 30, static_cast<std::size_t>(noteEnd - (p + 30)));
+    // Whatever follows a fifth TAB is no part of the reading.
+    return fifthTab ? nextLineEnd(noteEnd + 1, end) : noteEnd;
+}
+
+// One line at p in any form: fills its fields and returns the CR that ends
+// it, or end.
+inline const char* anyFormLine(const char* p, const char* end, DataLineFields& fields)
+{
+    DelimiterScanner delimiters(p, end);
+    int n = 0;
+    const char* fieldStart = p;
+    for (;;) {
+        const char* d = delimiters.next();
+        if (n < 5)
+            fields.field[n++] = std::string_view(fieldStart, static_cast<std::size_t>(d - fieldStart));
+        if (d == end || *d == '\r')
+            return d;
+        if (n == 5)
+            return nextLineEnd(d + 1, end); // past the fifth field
+        fieldStart = d + 1;                 // past the TAB
+    }
+}
+
+} // namespace detail
+
 // Calls onLine(const DataLineFields&) for every line of the buffer, in order.
 // A line ends at CR LF or at a CR alone; a LF on its own is an ordinary byte of
 // the line. The last line needs no line end, and a final line end does not
-// start another, empty line.
+// start another, empty line. Lines of the form the program writes are cut by
+// the places of their TABs, all others by looking for each delimiter.
 template <typename OnLine>
 void forEachDataLine(std::string_view bytes, OnLine&& onLine)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    detail::DelimiterScanner delimiters(p, end);
     while (p < end) {
         DataLineFields fields;
-        int n = 0;
-        const char* fieldStart = p;
-        const char* d;
-        for (;;) {
-            d = delimiters.next();
-            if (n < 5)
-                fields.field[n++] = std::string_view(fieldStart, static_cast<std::size_t>(d - fieldStart));
-            if (d == end || *d == '\r')
-                break;
-            fieldStart = d + 1; // past the TAB
-        }
+        const char* lineEnd = end - p >= 32 ? detail::writtenFormLine(p, end, fields) : nullptr;
+        if (!lineEnd)
+            lineEnd = detail::anyFormLine(p, end, fields);
         onLine(static_cast<const DataLineFields&>(fields));
-        p = d;
+        p = lineEnd;
         if (p < end) {
             ++p; // the CR
             if (p < end && *p == '\n')
