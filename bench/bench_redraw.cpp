@@ -46,6 +46,10 @@ bool fitted(benchmark::State& state, CanvasWidget& canvas, int width, int height
     return true;
 }
 
+// Every timed redraw ends as the window's paint does: the image is taken as it
+// stands, so nothing the canvas still holds back escapes the timing.
+void shown(const QImage& image) { benchmark::DoNotOptimize(image.constBits()); }
+
 // A check that a redraw drew something besides the background.
 bool drewData(const QImage& image)
 {
@@ -70,8 +74,10 @@ void redrawLong(benchmark::State& state, int mode)
         return;
     modLongGraph graph(diary.path, clock, screen);
     const auto host = hostFor(mode, graph, clock);
-    for (auto _ : state)
+    for (auto _ : state) {
         graph.RedrawLong(canvas, host);
+        shown(canvas.image());
+    }
     if (!drewData(canvas.image()))
         state.SkipWithError("nothing was drawn");
 }
@@ -88,8 +94,10 @@ void redrawShort(benchmark::State& state)
     modLongGraph range(diary.path, clock, screen);
     range.LoadLongReadings(); // the axis range the short-term graph draws with
     modShortGraph graph(diary.path, clock, screen, range.RangeTop, range.RangeBottom);
-    for (auto _ : state)
+    for (auto _ : state) {
         graph.RedrawShort(canvas, true);
+        shown(canvas.image());
+    }
     if (!drewData(canvas.image()))
         state.SkipWithError("nothing was drawn in the last days");
 }
@@ -111,6 +119,8 @@ void resize(benchmark::State& state, int mode)
     for (auto _ : state) {
         longGraph.RedrawLong(longCanvas, host);
         shortGraph.RedrawShort(shortCanvas, true);
+        shown(longCanvas.image());
+        shown(shortCanvas.image());
     }
     if (!drewData(longCanvas.image()) || !drewData(shortCanvas.image()))
         state.SkipWithError("nothing was drawn");
@@ -127,8 +137,10 @@ void baseline(benchmark::State& state)
     test::ReferenceCanvas canvas(kLongWidth, kLongHeight, 15.0, 0x00F0F0F0);
     modLongGraph graph(diary.path, clock, screen);
     const auto host = hostFor(modLongGraph::AllData, graph, clock);
-    for (auto _ : state)
+    for (auto _ : state) {
         graph.RedrawLong(canvas, host);
+        shown(canvas.image());
+    }
     if (!drewData(canvas.image()))
         state.SkipWithError("nothing was drawn");
 }

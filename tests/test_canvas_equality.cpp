@@ -194,6 +194,19 @@ TEST(CanvasEquality, EveryKindOfOperationMatches)
              k.Line(At(-30), At(-10), At(230), At(-3));
              k.Line(At(210), At(0), At(215), At(99));
          }},
+        {"lines reaching outside, then another colour and style before anything is shown",
+         [](Canvas& k) {
+             k.SetForeColor(LabelColor);
+             k.Line(At(150), At(50), At(250), At(60));
+             k.PSet(At(205), At(40));
+             k.SetForeColor(PulseColor);
+             k.Line(At(150), At(52), At(160), At(80));
+             k.Line(At(170), At(90), At(175), At(130));
+             k.SetDrawStyle(DrawStyle::Dotted);
+             k.Line(At(140), At(95), At(190), At(95));
+             k.SetDrawStyle(DrawStyle::Solid);
+             k.SetForeColor(LabelColor);
+         }},
         {"a colour change between two runs in one column",
          [](Canvas& k) {
              k.SetForeColor(PulseColor);
