@@ -72,7 +72,7 @@ std::int16_t readOtherValue(std::string_view field);
 // for all twelve in one go. False, and nothing read, unless all three are four
 // bytes of blanks and then digits, at least one (the same fields
 // readWrittenValue reads one by one), with sixteen bytes of the buffer there.
-bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int16_t (&values)[3])
+inline bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int16_t (&values)[3])
 {
 #if defined(__SSE2__)
     const char* p = f.field[1].data();
@@ -92,14 +92,15 @@ bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int1
             return false;
     }
     // Blanks count as leading zeros; two digits at a time, then both pairs.
-    alignas(16) unsigned char low[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(low), _mm_and_si128(bytes, _mm_set1_epi8(0x0F)));
-    for (int k = 0; k < 3; ++k) {
-        std::uint32_t x;
-        std::memcpy(&x, low + 5 * k, 4);
+    // Each field's four bytes are taken from the register, not through memory.
+    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
+    auto value = [](std::uint32_t x) {
         x = (x * 10 + (x >> 8)) & 0x00FF00FFu;
-        values[k] = static_cast<std::int16_t>((x & 0xFF) * 100 + (x >> 16));
-    }
+        return static_cast<std::int16_t>((x & 0xFF) * 100 + (x >> 16));
+    };
+    values[0] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)));
+    values[1] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(low, 5))));
+    values[2] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(low, 10))));
     return true;
 #else
     (void)f;
@@ -171,15 +172,19 @@ DateTime throughTwoDigitYear(const DateTime& t)
 // impossible date in that form included, goes to the full reader.
 class TakenAtReader {
 public:
-    // False when the field does not read; `out` is then left alone. (A flag
-    // and an out-parameter: this runs once a line, and an optional's return
-    // costs a stall here.)
-    bool read(std::string_view field, DateTime& out)
+    // False when the field does not read; `out` and `day` are then left
+    // alone. `day` is the calendar day of `out`, known here without working it
+    // out from the seconds again. (A flag and out-parameters: this runs once a
+    // line, and an optional's return costs a stall here.)
+    bool read(std::string_view field, DateTime& out, std::chrono::sys_days& day)
     {
-        if (readWrittenForm(field, out))
+        if (readWrittenForm(field, out)) {
+            day = m_day;
             return true;
+        }
         if (auto t = ParseDateTime(field)) {
             out = throughTwoDigitYear(*t);
+            day = std::chrono::floor<std::chrono::days>(out.value());
             return true;
         }
         return false;
@@ -216,15 +221,17 @@ private:
                 return false;
             std::memcpy(m_dateText, f.data(), sizeof m_dateText);
             m_day = sys_days{ymd};
+            m_dayStart = m_day;
             m_haveDay = true;
         }
-        out = DateTime(m_day + hours{two(9)} + minutes{two(12)} + seconds{second});
+        out = DateTime(m_dayStart + seconds{two(9) * 3600 + two(12) * 60 + second});
         return true;
     }
 
     bool m_haveDay = false;
     char m_dateText[8] = {}; // "yy/mm/dd" of m_day
     std::chrono::sys_days m_day{};
+    std::chrono::sys_seconds m_dayStart{}; // 00:00 of m_day
 };
 
 // The walk of the day marks: every change of calendar day from one counted
@@ -235,10 +242,11 @@ class DayMarker {
 public:
     explicit DayMarker(const DateTime& prev) : m_prevDay(dayOf(prev)) {}
 
-    void visit(std::vector<Reading>& list, std::size_t i)
+    void visit(std::vector<Reading>& list, std::size_t i) { visit(list, i, dayOf(list[i].TakenAt)); }
+    // `day` is the calendar day of list[i].TakenAt.
+    void visit(std::vector<Reading>& list, std::size_t i, std::chrono::sys_days day)
     {
         Reading& r = list[i];
-        const auto day = dayOf(r.TakenAt);
         if (day != m_prevDay) {
             r.FirstOfDay = true;
             if (i != 0)
@@ -262,7 +270,8 @@ enum class UnreadDate { LastReadable, ZeroDate };
 
 // Fills `list` from the file's bytes, reusing the records (and their notes'
 // storage) already there. Returns the number of readings; the list is cut to it.
-// onReading(i) sees every reading as soon as list[i] is filled.
+// onReading(i, day) sees every reading as soon as list[i] is filled, with the
+// calendar day of its TakenAt.
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, OnReading&& onReading)
 {
@@ -270,6 +279,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
     // The last readable time, kept as written and read back; at the start of
     // every load it is the zero date, which comes back as 30 December 1999.
     DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
+    auto lastReadableDay = DayMarker::dayOf(lastReadable);
+    const auto zeroDay = DayMarker::dayOf(DateTime::zero());
     TakenAtReader dates;
     const char* const bufferEnd = bytes.data() + bytes.size();
     forEachDataLine(bytes, [&](const DataLineFields& f) {
@@ -282,11 +293,15 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.FirstOfDay = false;
         r.LastOfDay = false;
 
-        if (dates.read(f.field[0], r.TakenAt)) {
+        std::chrono::sys_days day;
+        if (dates.read(f.field[0], r.TakenAt, day)) {
             lastReadable = r.TakenAt;
+            lastReadableDay = day;
             r.UnreadField1.reset();
         } else {
-            r.TakenAt = unread == UnreadDate::LastReadable ? lastReadable : DateTime::zero();
+            const bool last = unread == UnreadDate::LastReadable;
+            r.TakenAt = last ? lastReadable : DateTime::zero();
+            day = last ? lastReadableDay : zeroDay;
             r.UnreadField1.emplace(f.field[0]);
         }
         std::int16_t values[3];
@@ -303,7 +318,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.Note.clear(); // the common case, and cheaper than an assign
         else
             r.Note.assign(f.field[4]);
-        onReading(n - 1);
+        onReading(n - 1, day);
     });
     list.resize(n);
     return static_cast<int>(n);
@@ -328,7 +343,7 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     int top = 0;
     int bottom = 999;
     count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::LastReadable, [&](std::size_t i) {
+                          UnreadDate::LastReadable, [&](std::size_t i, std::chrono::sys_days) {
                               const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
@@ -363,7 +378,8 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
     // list is not gone through a second time.
     DayMarker marker(DateTime::zero());
     count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::ZeroDate, [&](std::size_t i) { marker.visit(list, i); });
+                          UnreadDate::ZeroDate,
+                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
     return true;
 }
 
