@@ -170,6 +170,13 @@ TEST(CanvasEquality, EveryKindOfOperationMatches)
              for (int i = 0; i < 60; ++i)
                  k.LineTo(At(60) + static_cast<float>(i) * 4.0f, At(20 + (i * 37) % 60));
          }},
+        {"a polyline longer than the canvas collects before it draws",
+         [](Canvas& k) {
+             k.SetCurrentX(At(10));
+             k.SetCurrentY(At(50));
+             for (int i = 0; i < 70000; ++i)
+                 k.LineTo(At(10) + static_cast<float>(i % 2800) * 0.97f, At(45 + (i * 7) % 11));
+         }},
         {"dotted lines of every direction",
          [](Canvas& k) {
              k.SetDrawStyle(DrawStyle::Dotted);

@@ -21,6 +21,9 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr double kFarPixels = 1 << 20;
 // How far outside the image a cut line still runs, so its ends never show.
 constexpr double kClipMargin = 16.0;
+// Collected points are drawn at the latest when this many wait, so a caller
+// that never shows the image does not make them pile up.
+constexpr std::size_t kPathChunk = 1 << 16;
 
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing is left.
 // The coordinate of the edge a cut end lies on is set exactly: with ends
@@ -467,6 +470,8 @@ void CanvasWidget::PSet(float x, float y)
     fitBeforeDrawing();
     if (m_directPen) {
         m_path.push_back({x, y, PathPoint::Dot});
+        if (m_path.size() >= kPathChunk)
+            drawPath();
         return;
     }
     const Pixel at = pixelOf(x, y);
@@ -490,6 +495,8 @@ void CanvasWidget::Line(float x1, float y1, float x2, float y2)
         if (m_path.empty() || m_path.back().x != x1 || m_path.back().y != y1)
             m_path.push_back({x1, y1, PathPoint::Start});
         m_path.push_back({x2, y2, PathPoint::LineEnd});
+        if (m_path.size() >= kPathChunk)
+            drawPath(); // the next line starts afresh from its own start
         return;
     }
     const Pixel a = pixelOf(x1, y1);
