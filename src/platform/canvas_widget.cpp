@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "platform/screen.h"
 
 namespace sanvelo {
@@ -21,9 +20,6 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr double kFarPixels = 1 << 20;
 // How far outside the image a cut line still runs, so its ends never show.
 constexpr double kClipMargin = 16.0;
-// Collected points are drawn at the latest when this many wait, so a caller
-// that never shows the image does not make them pile up.
-constexpr std::size_t kPathChunk = 1 << 16;
 
 // Cuts the segment to the rectangle (Liang-Barsky); false when nothing is left.
 // The coordinate of the edge a cut end lies on is set exactly: with ends
@@ -115,13 +111,7 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     setMouseTracking(true);
 }
 
-CanvasWidget::~CanvasWidget()
-{
-    // Nobody sees what is still pending.
-    m_path.clear();
-    m_spanOpen = false;
-    settle();
-}
+CanvasWidget::~CanvasWidget() { settle(); }
 
 QColor CanvasWidget::toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
@@ -142,11 +132,6 @@ void CanvasWidget::setResolution(QImage& image) const
 QPainter* CanvasWidget::painter()
 {
     fitImage();
-    return paintOn();
-}
-
-QPainter* CanvasWidget::paintOn()
-{
     if (m_image.isNull())
         return nullptr;
     if (!m_painter.isActive()) {
@@ -170,9 +155,7 @@ QPainter* CanvasWidget::paintOn()
 
 void CanvasWidget::settle() const
 {
-    // Only what is pending changes, and the image then shows what was asked
-    // for all along: the widget is never a const object.
-    const_cast<CanvasWidget*>(this)->drawPending();
+    flushSpan();
     if (m_painter.isActive())
         m_painter.end();
     // A copy handed out shares the pixels; the next direct drawing asks for
@@ -202,10 +185,8 @@ void CanvasWidget::fitImage() const
     // A hidden widget gets its resize event only when it is shown; drawing
     // before that must already go into an image of the widget's size.
     const QSize size = this->size();
-    if (m_image.size() == size || (size.isEmpty() && m_image.isNull())) {
-        m_imageSize = m_image.size();
+    if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
         return;
-    }
     settle();
     QImage next;
     if (!size.isEmpty()) {
@@ -218,7 +199,6 @@ void CanvasWidget::fitImage() const
         }
     }
     m_image = next;
-    m_imageSize = m_image.size();
 }
 
 // ---- Twips to pixels ----------------------------------------------------------
@@ -251,12 +231,9 @@ CanvasWidget::Pixel CanvasWidget::exactPixelOf(float x, float y) const
 
 bool CanvasWidget::beginDirect()
 {
+    if (m_bits && width() == m_imageWidth && height() == m_imageHeight)
+        return true;
     fitImage();
-    return directOn();
-}
-
-bool CanvasWidget::directOn()
-{
     if (m_bits)
         return true;
     // The engine's whole-pixel arithmetic holds coordinates below 2^15.
@@ -267,57 +244,6 @@ bool CanvasWidget::directOn()
     m_imageWidth = m_image.width();
     m_imageHeight = m_image.height();
     return true;
-}
-
-void CanvasWidget::drawPending()
-{
-    drawPath();
-    flushSpan();
-}
-
-// The collected points, converted all at once and then drawn in order, into
-// the image as it stands: the image was fitted to the widget before they were
-// collected.
-void CanvasWidget::drawPath()
-{
-    if (m_path.empty())
-        return;
-    const std::size_t n = m_path.size();
-    m_pathPixels.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        m_pathPixels[i] = pixelOf(m_path[i].x, m_path[i].y);
-    const bool direct = directOn();
-    for (std::size_t i = 0; i < n; ++i) {
-        const PathPoint& point = m_path[i];
-        const Pixel at = m_pathPixels[i];
-        if (point.kind == PathPoint::LineEnd) {
-            // A line end always follows the point the line starts from.
-            const Pixel from = m_pathPixels[i - 1];
-            // inside() is false for a point without a pixel.
-            if (direct && inside(from) && inside(at)) {
-                directLine(from, at);
-                continue;
-            }
-            flushSpan();
-            if (from.known() && at.known())
-                drawPixelLine(from.x, from.y, at.x, at.y);
-            else
-                drawPixelLine(toPixelX(m_path[i - 1].x), toPixelY(m_path[i - 1].y), toPixelX(point.x),
-                              toPixelY(point.y));
-        } else if (point.kind == PathPoint::Dot && at.known()) {
-            // One pixel, where the engine puts a point of a one-pixel pen.
-            if (direct && inside(at)) {
-                directSpan(at.x, at.y, at.y);
-                continue;
-            }
-            flushSpan();
-            if (QPainter* p = paintOn()) {
-                p->drawPoint(QPointF(at.x, at.y));
-                changed();
-            }
-        }
-    }
-    m_path.clear();
 }
 
 void CanvasWidget::flushSpan() const
@@ -390,6 +316,8 @@ void CanvasWidget::directLine(Pixel a, Pixel b)
 
 void CanvasWidget::stateChanged()
 {
+    // What is pending was drawn in the old state.
+    flushSpan();
     m_pixel = toQColor(m_colour).rgb();
     m_directPen = m_style == DrawStyle::Solid && m_drawWidth <= 1;
     m_penChanged = true;
@@ -421,8 +349,6 @@ void CanvasWidget::SetForeColor(Colour c)
 {
     if (c == m_colour)
         return;
-    // What is pending was asked for in the old state.
-    drawPending();
     m_colour = c;
     stateChanged();
 }
@@ -431,8 +357,6 @@ void CanvasWidget::SetDrawStyle(DrawStyle s)
 {
     if (s == m_style)
         return;
-    // What is pending was asked for in the old state.
-    drawPending();
     m_style = s;
     stateChanged();
 }
@@ -441,8 +365,6 @@ void CanvasWidget::SetDrawWidth(int pixels)
 {
     if (pixels == m_drawWidth)
         return;
-    // What is pending was asked for in the old state.
-    drawPending();
     m_drawWidth = pixels;
     stateChanged();
 }
@@ -453,8 +375,7 @@ Colour CanvasWidget::ButtonFaceColor() const { return fromQColor(palette().color
 
 void CanvasWidget::Cls()
 {
-    // Whatever is pending would lie under the fill.
-    m_path.clear();
+    // Whatever is pending lies under the fill.
     m_spanOpen = false;
     if (beginDirect()) {
         m_image.fill(toQColor(BackColour).rgb());
@@ -467,17 +388,19 @@ void CanvasWidget::PSet(float x, float y)
 {
     m_x = x;
     m_y = y;
-    fitBeforeDrawing();
-    if (m_directPen) {
-        m_path.push_back({x, y, PathPoint::Dot});
-        if (m_path.size() >= kPathChunk)
-            drawPath();
-        return;
-    }
     const Pixel at = pixelOf(x, y);
+    m_endX = x;
+    m_endY = y;
+    m_endPixel = at;
     if (!at.known())
         return; // far off every canvas
-    if (QPainter* p = paintOn()) {
+    // One pixel, where the engine puts a point of a one-pixel pen.
+    if (m_directPen && beginDirect() && inside(at)) {
+        directSpan(at.x, at.y, at.y);
+        return;
+    }
+    flushSpan();
+    if (QPainter* p = painter()) {
         p->drawPoint(QPointF(at.x, at.y));
         changed();
     }
@@ -489,18 +412,17 @@ void CanvasWidget::Line(float x1, float y1, float x2, float y2)
 {
     m_x = x2;
     m_y = y2;
-    fitBeforeDrawing();
-    if (m_directPen) {
-        // A polyline's next line starts where the last one ended.
-        if (m_path.empty() || m_path.back().x != x1 || m_path.back().y != y1)
-            m_path.push_back({x1, y1, PathPoint::Start});
-        m_path.push_back({x2, y2, PathPoint::LineEnd});
-        if (m_path.size() >= kPathChunk)
-            drawPath(); // the next line starts afresh from its own start
+    const Pixel a = startPixelOf(x1, y1);
+    const Pixel b = pixelOf(x2, y2);
+    m_endX = x2;
+    m_endY = y2;
+    m_endPixel = b;
+    // inside() is false for a point without a pixel.
+    if (m_directPen && beginDirect() && inside(a) && inside(b)) {
+        directLine(a, b);
         return;
     }
-    const Pixel a = pixelOf(x1, y1);
-    const Pixel b = pixelOf(x2, y2);
+    flushSpan();
     if (a.known() && b.known())
         drawPixelLine(a.x, a.y, b.x, b.y);
     else
@@ -511,7 +433,7 @@ void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
 {
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
         return;
-    QPainter* p = paintOn();
+    QPainter* p = painter();
     if (!p)
         return;
     if (!near(x1) || !near(y1) || !near(x2) || !near(y2)) {
@@ -546,7 +468,7 @@ void CanvasWidget::Print(const std::string& text)
     const Label& shown = label(text);
     const double px = toPixelX(m_x), py = toPixelY(m_y);
     if (near(px) && near(py)) {
-        drawPending();
+        flushSpan();
         if (QPainter* p = painter()) {
             // The text's top-left corner at the current position, where
             // drawText would put it; the background behind it stays.

@@ -5,11 +5,10 @@
 // paints, so what is on screen is always the result of the last redraw.
 //
 // A redraw of a long diary is tens of thousands of one-pixel solid lines, most
-// of them a few pixels long and many inside one pixel column. Their points are
-// collected as they come and drawn in one go when anything else is asked for:
-// set straight into the image's scanlines, pixel for pixel where QPainter's
-// raster engine would set them, runs inside one column joined into one
-// vertical span first. Everything else (text, dotted or wider pens, lines
+// of them a few pixels long and many inside one pixel column. Those are set
+// straight into the image's scanlines, pixel for pixel where QPainter's raster
+// engine would set them, and runs of them inside one column are joined into
+// one vertical span first. Everything else (text, dotted or wider pens, lines
 // reaching outside the image) goes through QPainter.
 
 #include <QFont>
@@ -22,7 +21,6 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -87,25 +85,13 @@ private:
     };
     static constexpr int kNone = std::numeric_limits<int>::min();
 
-    // The painter on the image of the widget's size, with the current pen and
-    // font; paintOn() the same on the image as it stands.
+    // The painter on the image, with the current pen and font.
     QPainter* painter();
-    QPainter* paintOn();
-    // Draws what is pending, closes the painter and lets go of the pixels: the
-    // image is complete and may be shown, copied or replaced.
+    // Draws the pending span, closes the painter and lets go of the pixels:
+    // the image is complete and may be shown, copied or replaced.
     void settle() const;
-    // The pending points drawn, then the pending span.
-    void drawPending();
-    // The pixels of the image of the widget's size for direct drawing, or of
-    // the image as it stands; false when there is none.
+    // The image's pixels for direct drawing; false when there is no image.
     bool beginDirect();
-    bool directOn();
-    // The image follows the widget's size before anything is drawn or queued.
-    void fitBeforeDrawing()
-    {
-        if (size() != m_imageSize)
-            fitImage();
-    }
     bool inside(Pixel p) const
     {
         return static_cast<unsigned>(p.x) < static_cast<unsigned>(m_imageWidth) &&
@@ -119,8 +105,8 @@ private:
     void flushSpan() const;
     // Asks for one repaint for everything drawn until the next paint.
     void changed();
-    // The drawing state changed (what was pending is drawn already): the
-    // direct colour now, the painter's pen when the painter is next needed.
+    // The drawing state changed: the direct colour now, the painter's pen
+    // when the painter is next needed.
     void stateChanged();
     void setResolution(QImage& image) const;
     void fitImage() const;
@@ -151,29 +137,26 @@ private:
         return exactPixelOf(x, y);
     }
     Pixel exactPixelOf(float x, float y) const;
-    // A line through QPainter between pixel coordinates (whole, or far off
-    // and cut here), on the image as it stands.
+    // The pixel of a line's start: usually the end of the line before.
+    Pixel startPixelOf(float x, float y) const
+    {
+        if (x == m_endX && y == m_endY)
+            return m_endPixel;
+        return pixelOf(x, y);
+    }
     void drawPixelLine(double x1, double y1, double x2, double y2);
-    // Draws the collected points of the solid one-pixel pen.
-    void drawPath();
 
     double m_tppX;
     double m_tppY;
     // Both again, side by side, for pixelOf.
     alignas(16) double m_twipsPerPixel[2];
-    // Points of the solid one-pixel pen not yet drawn: a start, a point set
-    // by PSet, or the end of a line from the point before.
-    struct PathPoint {
-        enum Kind : int { Start, Dot, LineEnd };
-        float x, y;
-        Kind kind;
-    };
-    std::vector<PathPoint> m_path;
-    std::vector<Pixel> m_pathPixels;
+    // The last end point drawn to and its pixel, when it has one.
+    float m_endX = std::numeric_limits<float>::quiet_NaN();
+    float m_endY = 0;
+    Pixel m_endPixel{kNone, 0};
     // The painter stays open on the image between drawing calls and is closed
     // before the image is shown, copied or replaced.
     mutable QImage m_image;
-    mutable QSize m_imageSize;
     mutable QPainter m_painter;
     // A 1x1 image at the screen's resolution: text is measured on it, so the
     // sizes hold even while the widget has no size of its own.
