@@ -229,10 +229,8 @@ CanvasWidget::Pixel CanvasWidget::exactPixelOf(float x, float y) const
 
 // ---- Drawing straight into the image -----------------------------------------
 
-bool CanvasWidget::beginDirect()
+bool CanvasWidget::startDirect()
 {
-    if (m_bits && width() == m_imageWidth && height() == m_imageHeight)
-        return true;
     fitImage();
     if (m_bits)
         return true;
@@ -419,6 +417,16 @@ void CanvasWidget::Line(float x1, float y1, float x2, float y2)
     m_endPixel = b;
     // inside() is false for a point without a pixel.
     if (m_directPen && beginDirect() && inside(a) && inside(b)) {
+        // The common case first: one more step inside the column of the open
+        // run, which only makes the run longer.
+        if (a.x == b.x && m_spanOpen && m_span.x == a.x) {
+            const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+            if (top <= m_span.bottom + 1 && bottom >= m_span.top - 1) {
+                m_span.top = std::min(m_span.top, top);
+                m_span.bottom = std::max(m_span.bottom, bottom);
+                return;
+            }
+        }
         directLine(a, b);
         return;
     }

@@ -32,7 +32,7 @@ namespace sanvelo {
 
 class Screen;
 
-class CanvasWidget : public QWidget, public Canvas {
+class CanvasWidget final : public QWidget, public Canvas {
     Q_OBJECT
 public:
     // Twips per pixel are taken from the screen once, here.
@@ -91,7 +91,13 @@ private:
     // the image is complete and may be shown, copied or replaced.
     void settle() const;
     // The image's pixels for direct drawing; false when there is no image.
-    bool beginDirect();
+    bool beginDirect()
+    {
+        if (m_bits && width() == m_imageWidth && height() == m_imageHeight)
+            return true;
+        return startDirect();
+    }
+    bool startDirect();
     bool inside(Pixel p) const
     {
         return static_cast<unsigned>(p.x) < static_cast<unsigned>(m_imageWidth) &&
