@@ -29,27 +29,34 @@ public:
             *why = QStringLiteral("Xvfb is not installed");
             return false;
         }
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = QStringLiteral("no pipe");
-            return false;
+        // A display nobody holds, tried in turn: the server is ready once its
+        // socket is there, and still running.
+        for (int n = 90 + static_cast<int>(::getpid() % 50); n < 250; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            m_server.setProgram(xvfb);
+            m_server.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            m_server.setProcessChannelMode(QProcess::MergedChannels);
+            m_server.start();
+            if (!m_server.waitForStarted(5000))
+                break;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            for (int tries = 0; tries < 100 && m_server.state() == QProcess::Running; ++tries) {
+                if (QFile::exists(socket) && !m_server.waitForFinished(100)) {
+                    m_display = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                m_server.waitForFinished(100);
+            }
+            *why = QString::fromLocal8Bit(m_server.readAll());
+            if (m_server.state() != QProcess::NotRunning) {
+                m_server.kill();
+                m_server.waitForFinished(3000);
+            }
         }
-        m_server.setProgram(xvfb);
-        m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
-        m_server.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        m_server.start();
-        ::close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (!m_server.waitForStarted(5000) || n <= 0) {
-            *why = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
-            return false;
-        }
-        m_display = QStringLiteral(":") + QString::fromLatin1(buf).trimmed();
-        return true;
+        *why = QStringLiteral("Xvfb did not start: ") + *why;
+        return false;
     }
     ~VirtualDisplay()
     {
@@ -59,6 +66,9 @@ public:
         }
     }
     const QString& Display() const { return m_display; }
+    // What the server said, for a failure message.
+    QString Errors() { return QString::fromLocal8Bit(m_server.readAll()); }
+    bool Running() const { return m_server.state() == QProcess::Running; }
 
 private:
     QProcess m_server;
@@ -74,14 +84,32 @@ QProcessEnvironment desktopEnvironment(const QString& display)
     return env;
 }
 
-// Runs xdotool with the arguments; its standard output.
-QString xdotool(const QString& display, const QStringList& args, int timeoutMs = 10000)
+// Runs xdotool with the arguments; its standard output, and its error output
+// in *errors when asked.
+QString xdotool(const QString& display, const QStringList& args, QString* errors = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(desktopEnvironment(display));
     p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
-    p.waitForFinished(timeoutMs);
+    p.waitForFinished(10000);
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The program's window once it is mapped, or empty after timeoutMs.
+QString waitForWindow(const QString& display, const QString& title, int timeoutMs, QString* errors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const QString found = xdotool(
+            display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title},
+            errors);
+        if (!found.isEmpty())
+            return found.split(QLatin1Char('\n')).value(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
 }
 
 QByteArray readFile(const QString& path)
@@ -116,13 +144,11 @@ TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
     ASSERT_TRUE(app.waitForStarted(5000));
     const auto started = std::chrono::system_clock::now();
 
-    const QString window =
-        xdotool(display.Display(), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), QStringLiteral("Sanvelo２")},
-                20000)
-            .split(QLatin1Char('\n'))
-            .value(0);
-    ASSERT_FALSE(window.isEmpty()) << "the window did not appear";
+    QString errors;
+    const QString window = waitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << errors.toStdString() << " / program: "
+                                   << app.readAllStandardError().toStdString() << " / X server " << display.Display().toStdString() << " "
+                                   << (display.Running() ? "running: " : "gone: ") << display.Errors().toStdString();
     xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
