@@ -72,25 +72,36 @@ std::int16_t readOtherValue(std::string_view field);
 // for all twelve in one go. False, and nothing read, unless all three are four
 // bytes of blanks and then digits, at least one (the same fields
 // readWrittenValue reads one by one), with sixteen bytes of the buffer there.
+inline bool readWrittenValuesAt(const char* p, std::int16_t (&values)[3]);
+
 inline bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int16_t (&values)[3])
 {
-#if defined(__SSE2__)
     const char* p = f.field[1].data();
     if (f.field[1].size() != 4 || f.field[2].size() != 4 || f.field[3].size() != 4 || f.field[2].data() != p + 5 ||
         f.field[3].data() != p + 10 || bufferEnd - p < 16)
         return false;
+    return readWrittenValuesAt(p, values);
+}
+
+// The same, for the twelve value bytes at p, p + 5 and p + 10 (sixteen bytes
+// there to read).
+inline bool readWrittenValuesAt(const char* p, std::int16_t (&values)[3])
+{
+#if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const auto digits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero)));
     const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    for (int k = 0; k < 3; ++k) {
-        const unsigned d = (digits >> (5 * k)) & 0xFu;
-        const unsigned b = (blanks >> (5 * k)) & 0xFu;
-        // Blanks first (none to three), digits to the end.
-        if ((d | b) != 0xFu || d == 0 || (b & (b + 1)) != 0)
-            return false;
-    }
+    // Every byte of the three fields a blank or a digit, and in each field
+    // the digits a run to its end (its digit bits 1000, 1100, 1110 or 1111,
+    // the first byte lowest): then the blanks come first and there is a digit.
+    constexpr unsigned kFieldBytes = 0xFu | 0xFu << 5 | 0xFu << 10;
+    constexpr unsigned kDigitRuns = 1u << 0x8 | 1u << 0xC | 1u << 0xE | 1u << 0xF;
+    if (((digits | blanks) & kFieldBytes) != kFieldBytes ||
+        ((kDigitRuns >> (digits & 0xFu)) & (kDigitRuns >> ((digits >> 5) & 0xFu)) &
+         (kDigitRuns >> ((digits >> 10) & 0xFu)) & 1u) == 0)
+        return false;
     // Blanks count as leading zeros; two digits at a time, then both pairs.
     // Each field's four bytes are taken from the register, not through memory.
     const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
@@ -103,8 +114,7 @@ inline bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, st
     values[2] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(low, 10))));
     return true;
 #else
-    (void)f;
-    (void)bufferEnd;
+    (void)p;
     (void)values;
     return false;
 #endif
@@ -190,7 +200,58 @@ public:
         return false;
     }
 
+    // Field 1 of a line in the written form, "yy/mm/dd hh:mm" at p (sixteen
+    // bytes there to read), checked in one go: the same as read() gives for
+    // it, or false and nothing read when it is not a valid date and time.
+    bool readWrittenStamp(const char* p, DateTime& out, std::chrono::sys_days& day)
+    {
+#if defined(__SSE2__)
+        using namespace std::chrono;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const auto digits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero)));
+        const auto separators = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(bytes, _mm_setr_epi8(0, 0, '/', 0, 0, '/', 0, 0, ' ', 0, 0, ':', 0, 0, 0, 0))));
+        // Digits at 0-1, 3-4, 6-7, 9-10 and 12-13; "/", "/", " " and ":" between.
+        constexpr unsigned kDigits = 0x36DB;
+        constexpr unsigned kSeparators = 1u << 2 | 1u << 5 | 1u << 8 | 1u << 11;
+        if ((digits & kDigits) != kDigits || (separators & kSeparators) != kSeparators)
+            return false;
+        auto two = [p](int i) { return static_cast<unsigned>((p[i] - '0') * 10 + (p[i + 1] - '0')); };
+        const unsigned hour = two(9), minute = two(12);
+        if (hour > 23 || minute > 59)
+            return false;
+        std::uint64_t date;
+        std::memcpy(&date, p, sizeof date);
+        if (!m_haveDay || date != m_dateBytes) {
+            const unsigned yy = two(0);
+            const year_month_day ymd{year{static_cast<int>(yy >= 69 ? 1900 + yy : 2000 + yy)}, month{two(3)},
+                                     std::chrono::day{two(6)}};
+            if (!ymd.ok())
+                return false;
+            remember(p, sys_days{ymd});
+        }
+        out = DateTime(m_dayStart + seconds{hour * 3600 + minute * 60});
+        day = m_day;
+        return true;
+#else
+        (void)p;
+        (void)out;
+        (void)day;
+        return false;
+#endif
+    }
+
 private:
+    void remember(const char* dateText, std::chrono::sys_days day)
+    {
+        std::memcpy(&m_dateBytes, dateText, sizeof m_dateBytes);
+        m_day = day;
+        m_dayStart = day;
+        m_haveDay = true;
+    }
+
     bool readWrittenForm(std::string_view f, DateTime& out)
     {
         using namespace std::chrono;
@@ -211,7 +272,7 @@ private:
         if (two(9) > 23 || two(12) > 59 || second > 59)
             return false;
 
-        if (!m_haveDay || std::memcmp(f.data(), m_dateText, sizeof m_dateText) != 0) {
+        if (!m_haveDay || std::memcmp(f.data(), &m_dateBytes, sizeof m_dateBytes) != 0) {
             if (f[2] != '/' || f[5] != '/' || !twoDigits(0) || !twoDigits(3) || !twoDigits(6))
                 return false;
             const unsigned yy = two(0);
@@ -219,17 +280,14 @@ private:
                                      day{two(6)}};
             if (!ymd.ok())
                 return false;
-            std::memcpy(m_dateText, f.data(), sizeof m_dateText);
-            m_day = sys_days{ymd};
-            m_dayStart = m_day;
-            m_haveDay = true;
+            remember(f.data(), sys_days{ymd});
         }
         out = DateTime(m_dayStart + seconds{two(9) * 3600 + two(12) * 60 + second});
         return true;
     }
 
     bool m_haveDay = false;
-    char m_dateText[8] = {}; // "yy/mm/dd" of m_day
+    std::uint64_t m_dateBytes = 0; // "yy/mm/dd" of m_day, as it stands in the file
     std::chrono::sys_days m_day{};
     std::chrono::sys_seconds m_dayStart{}; // 00:00 of m_day
 };
@@ -294,7 +352,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         r.LastOfDay = false;
 
         std::chrono::sys_days day;
-        if (dates.read(f.field[0], r.TakenAt, day)) {
+        if ((f.written && dates.readWrittenStamp(f.written, r.TakenAt, day)) ||
+            dates.read(f.field[0], r.TakenAt, day)) {
             lastReadable = r.TakenAt;
             lastReadableDay = day;
             r.UnreadField1.reset();
@@ -305,7 +364,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.UnreadField1.emplace(f.field[0]);
         }
         std::int16_t values[3];
-        if (readWrittenValues(f, bufferEnd, values)) {
+        if (f.written ? readWrittenValuesAt(f.written + 15, values) : readWrittenValues(f, bufferEnd, values)) {
             r.High = values[0];
             r.Low = values[1];
             r.Pulse = values[2];

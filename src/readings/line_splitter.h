@@ -18,6 +18,9 @@ namespace sanvelo {
 // next TAB, so whatever follows a fifth TAB is not part of the reading.
 struct DataLineFields {
     std::string_view field[5];
+    // The line's first byte when it has the form the writer makes (see
+    // writtenFormLine), with 32 bytes of the buffer there; else null.
+    const char* written = nullptr;
 };
 
 namespace detail {
@@ -126,6 +129,7 @@ inline const char* writtenFormLine(const char* p, const char* end, DataLineField
     const Delimiters32 d = delimitersOf32(p);
     if ((d.any & kBeforeNote) != kWrittenFormTabs || (d.tabs & kWrittenFormTabs) != kWrittenFormTabs)
         return nullptr;
+    fields.written = p;
     fields.field[0] = std::string_view(p, 14);
     fields.field[1] = std::string_view(p + 15, 4);
     fields.field[2] = std::string_view(p + 20, 4);
