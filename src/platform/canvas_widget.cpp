@@ -92,7 +92,6 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     : QWidget(parent),
       m_tppX(screen.TwipsPerPixelX() > 0 ? screen.TwipsPerPixelX() : 15.0),
       m_tppY(screen.TwipsPerPixelY() > 0 ? screen.TwipsPerPixelY() : 15.0),
-      m_twipsPerPixel{m_tppX, m_tppY},
       m_metricsDevice(1, 1, QImage::Format_RGB32),
       m_font(QApplication::font()),
       m_metrics(m_font)
@@ -219,12 +218,44 @@ double CanvasWidget::wholeBelow(double v)
     return cut > v ? cut - 1.0 : cut;
 }
 
-CanvasWidget::Pixel CanvasWidget::exactPixelOf(float x, float y) const
+float CanvasWidget::firstTwipsOf(int pixel, double twipsPerPixel)
 {
-    const double px = toPixelX(x), py = toPixelY(y);
-    if (!near(px) || !near(py))
-        return Pixel{kNone, 0};
-    return Pixel{static_cast<int>(px), static_cast<int>(py)};
+    auto reaches = [&](float twips) { return wholeBelow(static_cast<double>(twips) / twipsPerPixel + 0.5) >= pixel; };
+    // The boundary lies where twips / twipsPerPixel + 0.5 is `pixel`; in
+    // single precision it is a few steps from there at most.
+    float at = static_cast<float>(twipsPerPixel * (pixel - 0.5));
+    constexpr float kDown = -std::numeric_limits<float>::infinity();
+    constexpr float kUp = std::numeric_limits<float>::infinity();
+    if (reaches(at)) {
+        while (reaches(std::nextafter(at, kDown)))
+            at = std::nextafter(at, kDown);
+    } else {
+        do
+            at = std::nextafter(at, kUp);
+        while (!reaches(at));
+    }
+    return at;
+}
+
+int CanvasWidget::newColumn(float x)
+{
+    const double px = toPixelX(x);
+    if (!near(px))
+        return kNone;
+    const int column = static_cast<int>(px);
+    m_column = column;
+    m_columnFrom = firstTwipsOf(column, m_tppX);
+    m_columnTo = firstTwipsOf(column + 1, m_tppX);
+    return column;
+}
+
+int CanvasWidget::newRow(float y, std::uint32_t bits)
+{
+    const double py = toPixelY(y);
+    if (!near(py))
+        return kNone;
+    m_rows[(bits * 2654435761u) >> 24] = {bits, static_cast<int>(py), true};
+    return static_cast<int>(py);
 }
 
 // ---- Drawing straight into the image -----------------------------------------

@@ -18,13 +18,12 @@
 #include <QPen>
 #include <QStaticText>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "graphs/canvas.h"
 
@@ -121,30 +120,32 @@ private:
     double toPixelX(float twips) const { return wholeBelow(static_cast<double>(twips) / m_tppX + 0.5); }
     double toPixelY(float twips) const { return wholeBelow(static_cast<double>(twips) / m_tppY + 0.5); }
     static double wholeBelow(double v);
-    // Both coordinates of a point at once, by the same rule; none when the
-    // point is no number or lies too far off for a whole pixel.
-    Pixel pixelOf(float x, float y) const
+    // The pixel of a point by the rule, by way of two memories of earlier
+    // points: the span of twips that makes up the last pixel column (the rule
+    // never goes down as x grows, so every x inside it lies in that column),
+    // and the rows of the last few hundred heights (a graph's values are
+    // whole numbers, so its points share a few hundred heights). The rule's
+    // division is worked out once a column and once a height, not once a point.
+    // x is kNone when the point is no number or lies too far off for a pixel.
+    Pixel pixelOf(float x, float y)
     {
-#if defined(__SSE2__)
-        // The rule's own division and addition, for both coordinates in one
-        // go, then floor without a branch (cut towards zero, one less where
-        // that went up): this runs for every point of every line. Inline, so
-        // the pixel stays in registers.
-        const __m128d v = _mm_cvtps_pd(_mm_setr_ps(x, y, 0.0f, 0.0f));
-        const __m128d r = _mm_add_pd(_mm_div_pd(v, _mm_load_pd(m_twipsPerPixel)), _mm_set1_pd(0.5));
-        const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), r);
-        if (_mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(1048576.0))) == 3) {
-            const __m128d cut = _mm_cvtepi32_pd(_mm_cvttpd_epi32(r));
-            const __m128d whole = _mm_sub_pd(cut, _mm_and_pd(_mm_cmpgt_pd(cut, r), _mm_set1_pd(1.0)));
-            const __m128i xy = _mm_cvttpd_epi32(whole);
-            return Pixel{_mm_cvtsi128_si32(xy), _mm_cvtsi128_si32(_mm_srli_si128(xy, 4))};
-        }
-#endif
-        return exactPixelOf(x, y);
+        const int column = x >= m_columnFrom && x < m_columnTo ? m_column : newColumn(x);
+        if (column == kNone)
+            return Pixel{kNone, 0};
+        std::uint32_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        const RowMemory& row = m_rows[(bits * 2654435761u) >> 24];
+        if (row.used && row.bits == bits)
+            return Pixel{column, row.row};
+        const int r = newRow(y, bits);
+        return Pixel{r == kNone ? kNone : column, r};
     }
-    Pixel exactPixelOf(float x, float y) const;
+    int newColumn(float x);
+    int newRow(float y, std::uint32_t bits);
+    // The smallest float whose pixel by the rule is at least `pixel`.
+    static float firstTwipsOf(int pixel, double twipsPerPixel);
     // The pixel of a line's start: usually the end of the line before.
-    Pixel startPixelOf(float x, float y) const
+    Pixel startPixelOf(float x, float y)
     {
         if (x == m_endX && y == m_endY)
             return m_endPixel;
@@ -154,8 +155,17 @@ private:
 
     double m_tppX;
     double m_tppY;
-    // Both again, side by side, for pixelOf.
-    alignas(16) double m_twipsPerPixel[2];
+    // The twips from m_columnFrom up to m_columnTo are pixel column m_column
+    // (empty until the first point).
+    float m_columnFrom = 1.0f;
+    float m_columnTo = 0.0f;
+    int m_column = 0;
+    struct RowMemory {
+        std::uint32_t bits = 0; // of the float y
+        int row = 0;
+        bool used = false;
+    };
+    std::array<RowMemory, 256> m_rows{};
     // The last end point drawn to and its pixel, when it has one.
     float m_endX = std::numeric_limits<float>::quiet_NaN();
     float m_endY = 0;
