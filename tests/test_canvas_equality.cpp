@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -176,6 +177,19 @@ TEST(CanvasEquality, EveryKindOfOperationMatches)
              k.SetCurrentY(At(50));
              for (int i = 0; i < 70000; ++i)
                  k.LineTo(At(10) + static_cast<float>(i % 2800) * 0.97f, At(45 + (i * 7) % 11));
+         }},
+        {"points and lines on half pixels and one float beside them",
+         [](Canvas& k) {
+             // 15 twips a pixel: 15p - 7.5 lies exactly between pixels p - 1 and p.
+             for (int p = 1; p < 95; ++p) {
+                 const float edge = 15.0f * static_cast<float>(p) - 7.5f;
+                 const float below = std::nextafter(edge, -1e9f), above = std::nextafter(edge, 1e9f);
+                 k.PSet(below, At(2 + p % 10));
+                 k.PSet(edge, At(14 + p % 10));
+                 k.PSet(above, At(26 + p % 10));
+                 k.Line(At(100 + p), below, At(100 + p), edge);
+                 k.Line(At(100 + p), above, At(101 + p), 15.0f * static_cast<float>(p % 40) + 7.5f);
+             }
          }},
         {"dotted lines of every direction",
          [](Canvas& k) {
