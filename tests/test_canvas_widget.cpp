@@ -11,18 +11,12 @@
 #include "platform/screen.h"
 #include "readings/data_file.h"
 #include "support/fixed_clock.h"
+#include "support/fixed_screen.h"
 
 namespace sanvelo {
 namespace {
 
-// A 96 dpi screen: one pixel is 15 twips both ways.
-class Screen96 final : public Screen {
-public:
-    double TwipsPerPixelX() const override { return 15.0; }
-    double TwipsPerPixelY() const override { return 15.0; }
-    double WidthTwips() const override { return 1920 * 15.0; }
-    double HeightTwips() const override { return 1080 * 15.0; }
-};
+using test::FixedScreen;
 
 constexpr QRgb kBack = 0xFF004000; // dark green as the image holds it
 constexpr QRgb kYellow = 0xFFFFFF00;
@@ -43,7 +37,7 @@ protected:
         return n;
     }
 
-    Screen96 screen;
+    FixedScreen screen;
     CanvasWidget canvas{screen};
 };
 

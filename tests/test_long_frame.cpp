@@ -12,22 +12,17 @@
 #include "graphs/mod_long_graph.h"
 #include "platform/screen.h"
 #include "support/fixed_clock.h"
+#include "support/fixed_screen.h"
 #include "support/recording_canvas.h"
 
 namespace sanvelo {
 namespace {
 
+using test::FixedScreen;
+
 using test::CanvasOp;
 using test::FixedClock;
 using test::RecordingCanvas;
-
-class FixedScreen final : public Screen {
-public:
-    double TwipsPerPixelX() const override { return 15.0; }
-    double TwipsPerPixelY() const override { return 15.0; }
-    double WidthTwips() const override { return 1920 * 15.0; }
-    double HeightTwips() const override { return 1080 * 15.0; }
-};
 
 DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return *DateTime::fromParts(y, mo, d, h, mi); }
 

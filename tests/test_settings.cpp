@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/fixed_screen.h"
+
 #include "platform/placement_widget.h"
 #include "platform/profile.h"
 #include "platform/screen.h"
@@ -401,20 +403,7 @@ TEST_F(Unprivileged, FileThatCannotBeReadReadsAsEmpty)
 
 // ---------------------------------------------------------------- modInit
 
-class FixedScreen final : public Screen {
-public:
-    FixedScreen(double width, double height, double twipsPerPixel = 15.0)
-        : m_width(width), m_height(height), m_tpp(twipsPerPixel)
-    {
-    }
-    double TwipsPerPixelX() const override { return m_tpp; }
-    double TwipsPerPixelY() const override { return m_tpp; }
-    double WidthTwips() const override { return m_width; }
-    double HeightTwips() const override { return m_height; }
-
-private:
-    double m_width, m_height, m_tpp;
-};
+using test::FixedScreen;
 
 struct Rect {
     double left, top, width, height;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_screen.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -20,6 +22,8 @@
 namespace sanvelo {
 namespace {
 
+using test::FixedScreen;
+
 using test::CanvasOp;
 using test::RecordingCanvas;
 
@@ -27,15 +31,6 @@ class SettableClock final : public Clock {
 public:
     DateTime now = *DateTime::fromParts(2002, 1, 14, 21, 0);
     DateTime Now() const override { return now; }
-};
-
-class FixedScreen final : public Screen {
-public:
-    double twipsPerPixel = 15.0;
-    double TwipsPerPixelX() const override { return twipsPerPixel; }
-    double TwipsPerPixelY() const override { return twipsPerPixel; }
-    double WidthTwips() const override { return 1920 * twipsPerPixel; }
-    double HeightTwips() const override { return 1080 * twipsPerPixel; }
 };
 
 DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return *DateTime::fromParts(y, mo, d, h, mi, s); }
