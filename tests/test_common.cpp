@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -335,6 +343,64 @@ TEST(Numbers, SingleTextKeepsSevenDigits)
     EXPECT_EQ(SingleText(123.4567f), "123.4567");
     EXPECT_EQ(SingleText(1.0f / 3.0f), "0.3333333");
     EXPECT_EQ(SingleText(0.0f), "0");
+}
+
+namespace {
+
+// Switches the whole C library to a locale whose decimal sign is a comma, as
+// Qt's start-up does for a user in Germany, and back to "C" at the end. The
+// locale is built into a temporary folder when the system has none.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (use(name))
+                return;
+        }
+        if (!m_folder.isValid() || !QDir(QStringLiteral("/usr/share/i18n/locales")).exists(QStringLiteral("de_DE")))
+            return;
+        const QString target = m_folder.filePath(QStringLiteral("de_DE.UTF-8"));
+        QProcess::execute(QStringLiteral("localedef"),
+                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"), target});
+        ::setenv("LOCPATH", QFile::encodeName(m_folder.path()).constData(), 1);
+        use("de_DE.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    bool use(const char* name)
+    {
+        m_active = std::setlocale(LC_ALL, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+        return m_active;
+    }
+
+    QTemporaryDir m_folder;
+    bool m_active = false;
+};
+
+} // namespace
+
+TEST(Numbers, ReadAndWrittenWithAPointWhateverTheLocale)
+{
+    CommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no locale with a decimal comma could be set up (localedef and the locales package)";
+    EXPECT_DOUBLE_EQ(LeadingNumber("120.5"), 120.5);
+    EXPECT_DOUBLE_EQ(LeadingNumber(" 1 2 0 . 2 5 e 1"), 1202.5);
+    EXPECT_DOUBLE_EQ(LeadingNumber("120,5"), 120);
+    EXPECT_EQ(NumberText(120.5), "120.5");
+    EXPECT_EQ(NumberText(1234567.891), "1234567.891");
+    EXPECT_EQ(SingleText(1234.567f), "1234.567");
+    EXPECT_EQ(FormatWhole(135.5), "136");
 }
 
 TEST(Numbers, RightAlign)

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace sanvelo {
@@ -11,7 +9,9 @@ namespace sanvelo {
 double LeadingNumber(std::string_view text)
 {
     // Collect the number's characters, skipping blanks and tabs wherever they
-    // stand ("1 2 8" is 128), then hand the collected text to strtod.
+    // stand ("1 2 8" is 128), then convert the collected text. std::from_chars
+    // and not strtod: Qt sets the user's locale at start-up, and strtod would
+    // then stop at the "." of "120.5" wherever the decimal sign is a comma.
     std::string digits;
     digits.reserve(24);
     std::size_t i = 0;
@@ -23,7 +23,8 @@ double LeadingNumber(std::string_view text)
 
     skip();
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        digits.push_back(text[i]);
+        if (text[i] == '-') // from_chars takes no "+"
+            digits.push_back('-');
         ++i;
     }
     bool seenPoint = false;
@@ -63,8 +64,11 @@ double LeadingNumber(std::string_view text)
         else
             i = save;
     }
-    double value = std::strtod(digits.c_str(), nullptr);
-    if (!std::isfinite(value))
+    // Out of range either way (beyond a double, or so small it is no longer
+    // one) is 0, as is anything not finite.
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || !std::isfinite(value))
         return 0.0;
     return value;
 }
@@ -82,18 +86,23 @@ std::optional<Int> toInt(double v)
     return static_cast<Int>(r);
 }
 
+// The conversions below use std::to_chars, which writes as printf does in the
+// "C" locale whatever locale the program runs in: the files and labels always
+// have "." as the decimal point.
+std::string charsOf(double v, std::chars_format format, int precision)
+{
+    char buf[400]; // the longest fixed form of a double has 309 digits and a sign
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v, format, precision);
+    return error == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
 std::string trimmedNumber(double v, int significant)
 {
     if (v == 0.0)
         return "0";
-    if (std::nearbyint(v) == v && std::fabs(v) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
-    }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", significant, v);
-    return buf;
+    if (std::nearbyint(v) == v && std::fabs(v) < 1e15)
+        return charsOf(v, std::chars_format::fixed, 0);
+    return charsOf(v, std::chars_format::general, significant);
 }
 } // namespace
 
@@ -106,9 +115,9 @@ std::string SingleText(float v)
 {
     // Rounded to seven significant digits first, so 1234.567f is "1234.567"
     // and not the double's long tail.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    double rounded = std::strtod(buf, nullptr);
+    const std::string seven = charsOf(static_cast<double>(v), std::chars_format::general, 7);
+    double rounded = 0.0;
+    std::from_chars(seven.data(), seven.data() + seven.size(), rounded);
     return trimmedNumber(rounded, 7);
 }
 
@@ -126,9 +135,7 @@ std::string FormatWhole(double v)
     double r = std::round(v); // halves away from zero
     if (r == 0.0)
         r = 0.0; // no "-0"
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.0f", r);
-    return buf;
+    return charsOf(r, std::chars_format::fixed, 0);
 }
 
 } // namespace sanvelo
