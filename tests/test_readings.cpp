@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -490,6 +491,94 @@ TEST_F(DataFileTest, AReloadLeavesNothingOfTheListBefore)
     EXPECT_EQ(longList[0].Note, "");
     EXPECT_EQ(longList[0].TakenAt, at(2002, 1, 14, 8, 0));
     EXPECT_EQ(WriteReadingLine(longList[0]), "02/01/14 08:00\t   4\t   5\t   6\t");
+}
+
+// A graph keeps a memo of the bytes it last loaded and skips the parse when a
+// reload finds them again. Whatever the file does in between, a reload through
+// the memo must leave exactly what a plain load of the same file leaves.
+TEST_F(DataFileTest, AReloadThroughTheMemoGivesWhatAPlainLoadGives)
+{
+    auto diary = [](int lines, int changedLine = -1) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%02d/%02d/%02d %02d:%02d\t%4d\t%4d\t%4d\t%s\r\n", 2 + i / 1000,
+                          1 + i / 28 % 12, 1 + i % 28, 6 + i % 3 * 6, i % 60, i == changedLine ? 199 : 120 + i % 20,
+                          70 + i % 15, 60 + i % 30, i % 50 == 0 ? "note" : "");
+            text += line;
+        }
+        return text;
+    };
+    const std::string small = "bad\t1\t2\t3\tx\r\n02/01/15 09:00\t 130\t  80\t  70\t\r\n02/01/15 21:00\t 125\t  75\t\r\n";
+    std::string sameSize = small;
+    sameSize[sameSize.find("130")] = '4'; // one digit other, the length kept
+    // Over 128 KiB, so the file is compared in several pieces.
+    const std::string big = diary(5000);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } steps[] = {
+        {"first load", small},
+        {"the same bytes", small},
+        {"one digit other", sameSize},
+        {"the same again", sameSize},
+        {"a long diary", big},
+        {"the same long diary", big},
+        {"a line changed far down", diary(5000, 4321)},
+        {"cut short", diary(4000, 4321).substr(0, 100000)},
+        {"grown again", diary(5000, 4321) + "02/01/01 08:00\t 150\r\n"},
+        {"empty", ""},
+        {"empty again", ""},
+        {"the first", small},
+    };
+
+    LoadMemo longMemo, shortMemo;
+    std::vector<Reading> memoLong, memoShort;
+    int memoLongCount = -1, memoShortCount = -1;
+    std::int16_t memoTop = 0, memoBottom = 0;
+    auto sameReadings = [](const std::vector<Reading>& a, const std::vector<Reading>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const Reading &x = a[i], &y = b[i];
+            if (x.FirstOfDay != y.FirstOfDay || x.LastOfDay != y.LastOfDay || x.TakenAt != y.TakenAt ||
+                x.High != y.High || x.Low != y.Low || x.Pulse != y.Pulse || x.Note != y.Note ||
+                x.UnreadField1 != y.UnreadField1)
+                return false;
+        }
+        return true;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        writeFile(step.bytes);
+        ASSERT_TRUE(LoadLongReadings(path(), memoLong, memoLongCount, memoTop, memoBottom, &longMemo));
+        ASSERT_TRUE(LoadShortReadings(path(), memoShort, memoShortCount, &shortMemo));
+        int plainCount = -1;
+        ASSERT_TRUE(LoadLongReadings(path(), longList, plainCount, rangeTop, rangeBottom));
+        EXPECT_EQ(memoLongCount, plainCount);
+        EXPECT_EQ(memoTop, rangeTop);
+        EXPECT_EQ(memoBottom, rangeBottom);
+        EXPECT_TRUE(sameReadings(memoLong, longList));
+        ASSERT_TRUE(LoadShortReadings(path(), shortList, plainCount));
+        EXPECT_EQ(memoShortCount, plainCount);
+        EXPECT_TRUE(sameReadings(memoShort, shortList));
+        // The composite mode marks the long list's days before the next reload.
+        longMemo.MarksChanged();
+        MarkLongDays(memoLong, memoLongCount, at(2002, 1, 1));
+    }
+
+    // A file that is gone fails the load and keeps the list; the same bytes
+    // back again load as before.
+    QFile::remove(path());
+    int count = memoLongCount;
+    EXPECT_FALSE(LoadLongReadings(path(), memoLong, count, memoTop, memoBottom, &longMemo));
+    EXPECT_EQ(memoLong.size(), 3u);
+    writeFile(small);
+    ASSERT_TRUE(LoadLongReadings(path(), memoLong, count, memoTop, memoBottom, &longMemo));
+    ASSERT_TRUE(LoadLongReadings(path(), longList, memoLongCount, rangeTop, rangeBottom));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(memoTop, rangeTop);
+    EXPECT_TRUE(sameReadings(memoLong, longList));
 }
 
 TEST_F(DataFileTest, AShiftJisNoteSurvivesByteForByte)

@@ -97,10 +97,6 @@ int DateTime::year() const { return static_cast<int>(date().year()); }
 int DateTime::month() const { return static_cast<int>(static_cast<unsigned>(date().month())); }
 int DateTime::day() const { return static_cast<int>(static_cast<unsigned>(date().day())); }
 
-int DateTime::hour() const
-{
-    return static_cast<int>(duration_cast<hours>(m_value - floor<days>(m_value)).count());
-}
 int DateTime::minute() const
 {
     return static_cast<int>(duration_cast<minutes>(m_value - floor<hours>(m_value)).count());
@@ -110,24 +106,12 @@ int DateTime::second() const
     return static_cast<int>((m_value - floor<minutes>(m_value)).count());
 }
 
-DateTime DateTime::dayStart() const { return DateTime(floor<days>(m_value)); }
-DateTime DateTime::truncatedToMinute() const { return DateTime(floor<minutes>(m_value)); }
-
-std::int64_t DayDiff(const DateTime& a, const DateTime& b)
-{
-    return (floor<days>(b.value()) - floor<days>(a.value())).count();
-}
 
 std::int64_t MonthDiff(const DateTime& a, const DateTime& b)
 {
     auto da = a.date(), db = b.date();
     return (static_cast<std::int64_t>(static_cast<int>(db.year())) - static_cast<int>(da.year())) * 12 +
            (static_cast<std::int64_t>(static_cast<unsigned>(db.month())) - static_cast<unsigned>(da.month()));
-}
-
-std::int64_t MinuteDiff(const DateTime& a, const DateTime& b)
-{
-    return (floor<minutes>(b.value()) - floor<minutes>(a.value())).count();
 }
 
 DateTime AddDays(const DateTime& t, double n)

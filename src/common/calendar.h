@@ -29,14 +29,18 @@ public:
     int year() const;
     int month() const;
     int day() const;
-    int hour() const;
+    int hour() const
+    {
+        using namespace std::chrono;
+        return static_cast<int>(duration_cast<hours>(m_value - floor<days>(m_value)).count());
+    }
     int minute() const;
     int second() const;
 
     // 00:00:00 of the same day.
-    DateTime dayStart() const;
+    DateTime dayStart() const { return DateTime(std::chrono::floor<std::chrono::days>(m_value)); }
     // The same moment without its seconds.
-    DateTime truncatedToMinute() const;
+    DateTime truncatedToMinute() const { return DateTime(std::chrono::floor<std::chrono::minutes>(m_value)); }
 
     auto operator<=>(const DateTime&) const = default;
 
@@ -44,12 +48,25 @@ private:
     std::chrono::sys_seconds m_value;
 };
 
+// The two differences below are worked out for every reading of every redraw,
+// so they are inline.
+
 // Calendar days from the date of a to the date of b; times of day are ignored.
-std::int64_t DayDiff(const DateTime& a, const DateTime& b);
+inline std::int64_t DayDiff(const DateTime& a, const DateTime& b)
+{
+    using std::chrono::days;
+    using std::chrono::floor;
+    return (floor<days>(b.value()) - floor<days>(a.value())).count();
+}
 // Calendar months from the month of a to the month of b.
 std::int64_t MonthDiff(const DateTime& a, const DateTime& b);
 // Whole minutes from a to b, both first truncated to the minute.
-std::int64_t MinuteDiff(const DateTime& a, const DateTime& b);
+inline std::int64_t MinuteDiff(const DateTime& a, const DateTime& b)
+{
+    using std::chrono::floor;
+    using std::chrono::minutes;
+    return (floor<minutes>(b.value()) - floor<minutes>(a.value())).count();
+}
 
 // A count that is not whole is first rounded to the nearest whole number
 // (halves to the even neighbour).

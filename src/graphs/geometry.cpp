@@ -23,22 +23,6 @@ bool AxisGeometry::usable() const
     return std::isfinite(YScale) && std::isfinite(XScale) && YScale != 0.0f && XScale != 0.0f;
 }
 
-float AxisGeometry::XAtMinutes(long long minutes) const
-{
-    return static_cast<float>(static_cast<double>(LeftMargin) +
-                              static_cast<double>(XScale) * static_cast<double>(minutes) / 60.0);
-}
-
-float AxisGeometry::XAtHours(long long hours) const
-{
-    return static_cast<float>(static_cast<double>(LeftMargin) + static_cast<double>(hours) * XScale);
-}
-
-float AxisGeometry::YAt(double value, int rangeBottom) const
-{
-    return static_cast<float>(static_cast<double>(Baseline) - (value - rangeBottom) * static_cast<double>(YScale));
-}
-
 float AxisGeometry::FullHeight(int rangeTop, int rangeBottom) const
 {
     return static_cast<float>(-(static_cast<double>(rangeTop) - rangeBottom) * static_cast<double>(YScale));

@@ -24,12 +24,25 @@ struct AxisGeometry {
     // Both scales finite and non-zero: the data can be placed.
     bool usable() const;
 
+    // The places below are worked out for every reading of every redraw, so
+    // they are inline.
+
     // x of the time `minutes` whole minutes after 00:00 of the first day.
-    float XAtMinutes(long long minutes) const;
+    float XAtMinutes(long long minutes) const
+    {
+        return static_cast<float>(static_cast<double>(LeftMargin) +
+                                  static_cast<double>(XScale) * static_cast<double>(minutes) / 60.0);
+    }
     float XAt(const DateTime& start, const DateTime& t) const { return XAtMinutes(MinuteDiff(start, t)); }
     // x of `hours` whole hours after 00:00 of the first day (day i begins at 24 * i).
-    float XAtHours(long long hours) const;
-    float YAt(double value, int rangeBottom) const;
+    float XAtHours(long long hours) const
+    {
+        return static_cast<float>(static_cast<double>(LeftMargin) + static_cast<double>(hours) * XScale);
+    }
+    float YAt(double value, int rangeBottom) const
+    {
+        return static_cast<float>(static_cast<double>(Baseline) - (value - rangeBottom) * static_cast<double>(YScale));
+    }
     // The upward offset from the baseline to the top of the plot.
     float FullHeight(int rangeTop, int rangeBottom) const;
 };

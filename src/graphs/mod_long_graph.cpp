@@ -35,10 +35,14 @@ int modLongGraph::shownCount() const
 
 void modLongGraph::LoadLongReadings()
 {
-    sanvelo::LoadLongReadings(m_dataPath, LongReadings, LongCount, RangeTop, RangeBottom);
+    sanvelo::LoadLongReadings(m_dataPath, LongReadings, LongCount, RangeTop, RangeBottom, &m_loadMemo);
 }
 
-void modLongGraph::MarkLongDays() { sanvelo::MarkLongDays(LongReadings, shownCount(), LongStart); }
+void modLongGraph::MarkLongDays()
+{
+    m_loadMemo.MarksChanged();
+    sanvelo::MarkLongDays(LongReadings, shownCount(), LongStart);
+}
 
 void modLongGraph::PrintAt(float x, float y, const std::string& text)
 {
@@ -125,24 +129,38 @@ void modLongGraph::drawLines(bool breakAtDays)
     Canvas& canvas = *m_canvas;
     canvas.SetForeColor(LabelColor);
     const int count = shownCount();
-    for (std::int16_t Reading::*value : {&Reading::High, &Reading::Low}) {
-        bool placed = false;
-        for (int i = 0; i < count; ++i) {
-            const Reading& r = LongReadings[i];
-            if (!isShown(r))
-                continue;
-            const int v = r.*value;
-            const float x = xOf(r.TakenAt);
-            const float y = yOf(v);
-            if (!placed || (breakAtDays && r.FirstOfDay)) {
-                canvas.PSet(x, y);
-                placed = true;
-            } else if (v > 0) {
-                canvas.LineTo(x, y);
-            }
-            // A value of 0 or less draws nothing: the line bridges it.
+    // One series after the other, each a line through its values. A value of
+    // 0 or less draws nothing: the line bridges it.
+    auto step = [&](bool& placed, float x, float y, bool drawn, bool firstOfDay) {
+        if (!placed || (breakAtDays && firstOfDay)) {
+            canvas.PSet(x, y);
+            placed = true;
+        } else if (drawn) {
+            canvas.LineTo(x, y);
         }
+    };
+    // The readings are gone through once: the High series is drawn on the way
+    // and the places of the Low series kept for its own pass, so a long diary
+    // is read from memory once and each time placed once. The members are held
+    // in locals (the canvas calls would make the compiler read them again for
+    // every reading); the places are those of isShown, xOf and yOf.
+    const DateTime start = LongStart;
+    const DateTime shownFrom = start.dayStart();
+    const AxisGeometry geometry = Geometry;
+    const int bottom = RangeBottom;
+    m_lowSeries.clear();
+    bool placed = false;
+    for (int i = 0; i < count; ++i) {
+        const Reading& r = LongReadings[i];
+        if (r.TakenAt < shownFrom)
+            continue;
+        const float x = geometry.XAt(start, r.TakenAt);
+        m_lowSeries.push_back({x, geometry.YAt(r.Low, bottom), r.Low > 0, r.FirstOfDay});
+        step(placed, x, geometry.YAt(r.High, bottom), r.High > 0, r.FirstOfDay);
     }
+    placed = false;
+    for (const SeriesPoint& p : m_lowSeries)
+        step(placed, p.x, p.y, p.drawn, p.firstOfDay);
 }
 
 void modLongGraph::DrawLongAll() { drawLines(false); }

@@ -15,6 +15,7 @@
 #include "common/calendar.h"
 #include "graphs/canvas.h"
 #include "graphs/geometry.h"
+#include "readings/data_file.h"
 #include "readings/reading.h"
 
 namespace sanvelo {
@@ -102,10 +103,20 @@ private:
     void drawLines(bool breakAtDays);
 
     QString m_dataPath;
+    LoadMemo m_loadMemo; // for LongReadings
     const Clock& m_clock;
     const Screen& m_screen;
     // The canvas the last frame drew on; ticks, labels and series go there.
     Canvas* m_canvas = nullptr;
+    // The Low series' places while drawLines draws the High series; kept so
+    // that its storage serves every redraw.
+    struct SeriesPoint {
+        float x;
+        float y;
+        bool drawn; // a value above 0
+        bool firstOfDay;
+    };
+    std::vector<SeriesPoint> m_lowSeries;
 };
 
 } // namespace sanvelo

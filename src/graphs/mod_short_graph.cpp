@@ -51,7 +51,10 @@ std::int16_t modShortGraph::ValidSpan(double storedValue)
     return *span;
 }
 
-void modShortGraph::LoadShortReadings() { sanvelo::LoadShortReadings(m_dataPath, ShortReadings, ShortCount); }
+void modShortGraph::LoadShortReadings()
+{
+    sanvelo::LoadShortReadings(m_dataPath, ShortReadings, ShortCount, &m_loadMemo);
+}
 
 float modShortGraph::plotWidth() const
 {
@@ -121,13 +124,11 @@ void modShortGraph::DrawShortTicks()
     canvas.LineBy(Geometry.XAtHours(kHoursPerDay * days), Geometry.Baseline, 0.0f, fullHeight);
 }
 
-void modShortGraph::drawPass(Canvas& canvas, std::int16_t Reading::*value, bool closeDays, int rangeBottom)
+void modShortGraph::drawPass(Canvas& canvas, const std::vector<std::size_t>& shown, std::int16_t Reading::*value,
+                             bool closeDays, int rangeBottom)
 {
-    const std::size_t n = std::min(ShortReadings.size(), static_cast<std::size_t>(std::max(ShortCount, 0)));
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i : shown) {
         const Reading& r = ShortReadings[i];
-        if (DayDiff(ShortStart, r.TakenAt) < 0)
-            continue;
         const float x = Geometry.XAt(ShortStart, r.TakenAt);
         const float y = Geometry.YAt(r.*value, rangeBottom);
         // A line that does not start a day carries on from wherever the
@@ -154,15 +155,26 @@ void modShortGraph::RedrawShort(Canvas& canvas, bool pulseTicked)
     if (!Geometry.usable())
         return;
 
+    // The readings on a day before ShortStart's are not drawn: the whole diary
+    // is gone through once, with one comparison a reading, and the passes go
+    // through the few days shown.
+    const std::size_t n = std::min(ShortReadings.size(), static_cast<std::size_t>(std::max(ShortCount, 0)));
+    const DateTime firstShown = ShortStart.dayStart();
+    m_shown.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ShortReadings[i].TakenAt >= firstShown)
+            m_shown.push_back(i);
+    }
+
     const int rangeBottom = currentRange().bottom;
     canvas.SetForeColor(LabelColor);
-    drawPass(canvas, &Reading::Low, false, rangeBottom);
+    drawPass(canvas, m_shown, &Reading::Low, false, rangeBottom);
     canvas.SetForeColor(LabelColor);
-    drawPass(canvas, &Reading::High, true, rangeBottom);
+    drawPass(canvas, m_shown, &Reading::High, true, rangeBottom);
     if (!pulseTicked)
         return;
     canvas.SetForeColor(PulseColor);
-    drawPass(canvas, &Reading::Pulse, false, rangeBottom);
+    drawPass(canvas, m_shown, &Reading::Pulse, false, rangeBottom);
 }
 
 std::string modShortGraph::ShortReadout(float X) const

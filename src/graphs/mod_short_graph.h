@@ -14,6 +14,7 @@
 #include "common/calendar.h"
 #include "graphs/canvas.h"
 #include "graphs/geometry.h"
+#include "readings/data_file.h"
 #include "readings/reading.h"
 
 namespace sanvelo {
@@ -85,16 +86,21 @@ private:
     AxisRange currentRange() const { return m_range ? m_range() : AxisRange{}; }
     // The plot's width: ShortSpan days of 24 hours.
     float plotWidth() const;
-    // One pass over the readings from the first day on; `value` picks the
-    // series. The high pass closes the band at first- and last-of-day readings.
-    void drawPass(Canvas& canvas, std::int16_t Reading::*value, bool closeDays, int rangeBottom);
+    // One pass over the readings from the first day on (`shown`, in list
+    // order); `value` picks the series. The high pass closes the band at first-
+    // and last-of-day readings.
+    void drawPass(Canvas& canvas, const std::vector<std::size_t>& shown, std::int16_t Reading::*value,
+                  bool closeDays, int rangeBottom);
 
     QString m_dataPath;
+    LoadMemo m_loadMemo; // for ShortReadings
     const Clock& m_clock;
     const Screen& m_screen;
     RangeSource m_range;
     // The canvas the last frame drew on; the ticks and PrintAt draw there.
     Canvas* m_canvas = nullptr;
+    // The places in ShortReadings of the readings the passes draw.
+    std::vector<std::size_t> m_shown;
 };
 
 } // namespace sanvelo

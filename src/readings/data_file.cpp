@@ -34,6 +34,36 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     return bytes;
 }
 
+// As readWholeFile, into `buffer`, whose storage is reused from the last read:
+// a diary of megabytes read many times a second is not allocated anew each time.
+bool readWholeFileInto(const QString& path, QByteArray& buffer)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const qint64 expected = std::max<qint64>(file.size(), 0);
+    buffer.resize(0); // keeps the capacity
+    // Read to the end whatever the size said: the file may be growing.
+    for (;;) {
+        const qsizetype have = buffer.size();
+        const qsizetype chunk = static_cast<qsizetype>(std::max<qint64>(expected - have, 0)) + 4096;
+        buffer.resize(have + chunk);
+        const qint64 got = file.read(buffer.data() + have, chunk);
+        if (got < 0)
+            return false;
+        buffer.resize(have + static_cast<qsizetype>(got));
+        if (got == 0)
+            return true;
+    }
+}
+
+std::optional<std::string_view> viewOf(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes)
+        return std::nullopt;
+    return std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+}
+
 // A number field taken to a whole 16-bit value; 0 when it has no number or the
 // number does not fit.
 // A field of exactly four bytes that are blanks and then digits, at least one
@@ -385,24 +415,88 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
 
 } // namespace
 
+std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
+{
+    same = false;
+    auto whole = [this] { return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())); };
+    if (!m_valid) {
+        if (!readWholeFileInto(path, m_bytes))
+            return std::nullopt;
+        return whole();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    // The file is compared with the memo's bytes as it is read, a piece at a
+    // time into a buffer that stays in the processor's cache: megabytes are
+    // then read from memory once, not written out and read back for the
+    // comparison.
+    constexpr qsizetype kPiece = 128 * 1024;
+    m_buffer.resize(kPiece);
+    qsizetype at = 0;
+    qint64 got = 0;
+    for (;;) {
+        got = file.read(m_buffer.data(), kPiece);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0 && at == m_bytes.size()) {
+            same = true;
+            return whole();
+        }
+        if (got == 0 || got > m_bytes.size() - at ||
+            std::memcmp(m_bytes.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
+            break;
+        at += static_cast<qsizetype>(got);
+    }
+    // Not the same: the part that matched, the piece in hand and the rest.
+    m_valid = false;
+    m_bytes.resize(at);
+    m_bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
+    for (;;) {
+        const qsizetype have = m_bytes.size();
+        m_bytes.resize(have + kPiece);
+        const qint64 more = file.read(m_bytes.data() + have, kPiece);
+        if (more < 0)
+            return std::nullopt;
+        m_bytes.resize(have + static_cast<qsizetype>(more));
+        if (more == 0)
+            return whole();
+    }
+}
+
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
 
 bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
-                      std::int16_t& rangeBottom)
+                      std::int16_t& rangeBottom, LoadMemo* memo)
 {
-    auto bytes = readWholeFile(path);
+    std::optional<QByteArray> plain;
+    bool same = false;
+    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = readWholeFile(path));
     if (!bytes) {
         rangeTop = 180;
         rangeBottom = 40;
         return false;
+    }
+    if (same && memo->m_count == static_cast<int>(list.size())) {
+        // The day marks are the one thing drawing changes; a load clears them.
+        if (memo->m_marksChanged) {
+            for (Reading& r : list) {
+                r.FirstOfDay = false;
+                r.LastOfDay = false;
+            }
+            memo->m_marksChanged = false;
+        }
+        count = memo->m_count;
+        rangeTop = memo->m_rangeTop;
+        rangeBottom = memo->m_rangeBottom;
+        return true;
     }
 
     // The highest High and the lowest non-zero Low, in int so that nothing
     // below can overflow.
     int top = 0;
     int bottom = 999;
-    count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::LastReadable, [&](std::size_t i, std::chrono::sys_days) {
+    count = parseReadings(*bytes, list, UnreadDate::LastReadable, [&](std::size_t i, std::chrono::sys_days) {
                               const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
@@ -425,20 +519,36 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
         bottom = 40;
     rangeTop = static_cast<std::int16_t>(top);
     rangeBottom = static_cast<std::int16_t>(bottom);
+    if (memo) {
+        memo->m_valid = true;
+        memo->m_marksChanged = false;
+        memo->m_count = count;
+        memo->m_rangeTop = rangeTop;
+        memo->m_rangeBottom = rangeBottom;
+    }
     return true;
 }
 
-bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count)
+bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo)
 {
-    auto bytes = readWholeFile(path);
+    std::optional<QByteArray> plain;
+    bool same = false;
+    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = readWholeFile(path));
     if (!bytes)
         return false;
+    if (same && memo->m_count == static_cast<int>(list.size())) {
+        count = memo->m_count; // the marks were set by that load and nothing changes them
+        return true;
+    }
     // Marked as each reading is read, the very walk of MarkShortDays, so the
     // list is not gone through a second time.
     DayMarker marker(DateTime::zero());
-    count = parseReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), list,
-                          UnreadDate::ZeroDate,
+    count = parseReadings(*bytes, list, UnreadDate::ZeroDate,
                           [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    if (memo) {
+        memo->m_valid = true;
+        memo->m_count = count;
+    }
     return true;
 }
 

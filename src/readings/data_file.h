@@ -4,8 +4,10 @@
 // ends. It is handled as bytes: fields 1-4 are ASCII and the note travels from
 // the file back into the file untouched, whatever its encoding.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +21,48 @@ inline constexpr char kDataFileName[] = "Datafile.txt";
 // appDir ends in exactly one "/".
 QString DataFilePath(const QString& appDir);
 
+// The bytes a list was last loaded from, kept by a graph that reloads the same
+// diary again and again (every resize does). When a reload finds the very same
+// bytes, the list still holds what they gave and they are not parsed again.
+// The list is only the loader's to change in between, except for the day marks
+// (say so with MarksChanged, and a reload clears them as a parse would). A memo
+// belongs to one list.
+class LoadMemo {
+public:
+    // The next load parses whatever it finds.
+    void Forget() { m_valid = false; }
+    // FirstOfDay/LastOfDay were set on the list since it was loaded.
+    void MarksChanged() { m_marksChanged = true; }
+
+private:
+    friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
+                                 LoadMemo*);
+    friend bool LoadShortReadings(const QString&, std::vector<Reading>&, int&, LoadMemo*);
+
+    // Reads the file. `same` when its bytes are the ones the list was last
+    // parsed from; otherwise they become the memo's, which then stands for no
+    // list until the caller has parsed them and set m_valid. Nothing when the
+    // file cannot be read.
+    std::optional<std::string_view> Read(const QString& path, bool& same);
+
+    QByteArray m_bytes;  // what the list was parsed from
+    QByteArray m_buffer; // a piece of the file being compared with them
+    bool m_valid = false;
+    bool m_marksChanged = false;
+    int m_count = 0;
+    std::int16_t m_rangeTop = 0;
+    std::int16_t m_rangeBottom = 0;
+};
+
 // Reloads `list` from the file: entries 0..count-1 are the readings in file
 // order. Sets rangeTop/rangeBottom (multiples of 10 enclosing the values, at
 // least 180 and at most 40). Returns false, leaving list and count alone and
 // setting the range to 180/40, when the file cannot be opened.
 bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
-                      std::int16_t& rangeBottom);
+                      std::int16_t& rangeBottom, LoadMemo* memo = nullptr);
 // As above with the short-term list's rule for unreadable dates, then MarkShortDays.
 // Returns false, leaving everything alone, when the file cannot be opened.
-bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count);
+bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo = nullptr);
 
 // Day marks: FirstOfDay/LastOfDay at every change of calendar day.
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart);
