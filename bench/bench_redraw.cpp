@@ -25,7 +25,7 @@ modLongGraph::Host hostFor(int mode, const modLongGraph& graph, const Clock& clo
     modLongGraph::Host host;
     host.mode = mode;
     host.readouts = [&graph, &clock] {
-        auto mean = MeanText(graph.LongReadings, graph.LongCount, clock.Today());
+        auto mean = MeanText(graph.LongReadings, graph.LongCount, clock.Today(), graph.InTimeOrder());
         benchmark::DoNotOptimize(mean);
         if (graph.LongCount > 0) {
             auto last = LastReadingText(graph.LongReadings[static_cast<std::size_t>(graph.LongCount - 1)]);

@@ -325,6 +325,29 @@ TEST_F(ShortGraphTest, OnlyReadingsFromTheFirstDayOnAreDrawnAndTomorrowLiesRight
         }
 }
 
+// A diary in time order has its shown days found without looking at the years
+// before them; a hand-edited one out of order is gone through reading by
+// reading. Both must draw the same.
+TEST_F(ShortGraphTest, ADiaryOutOfTimeOrderDrawsItsDaysAsOneInOrder)
+{
+    const std::string before = "02/01/11 23:59\t 130\t  80\t  70\t";
+    const std::string shown[] = {"02/01/12 00:00\t 135\t  85\t  71\t", "02/01/13 08:00\t 140\t  90\t  72\t",
+                                 "02/01/15 06:00\t 145\t  95\t  73\t"};
+    WriteData({before, before, shown[0], shown[1], shown[2]});
+    graph.RedrawShort(canvas, true);
+    ASSERT_EQ(graph.ShortStart, At(2002, 1, 12));
+    const auto inOrder = canvas.ops;
+    ASSERT_EQ(Drawn(canvas, PulseColor).size(), 3u);
+
+    WriteData({shown[0], shown[1], before, shown[2], before});
+    canvas.ops.clear();
+    graph.RedrawShort(canvas, true);
+    ASSERT_EQ(canvas.ops.size(), inOrder.size());
+    // Operation 0 is the Cls, recorded with the pen the first redraw left.
+    for (std::size_t i = 1; i < inOrder.size(); ++i)
+        EXPECT_TRUE(SameOp(canvas.ops[i], inOrder[i])) << "operation " << i;
+}
+
 TEST_F(ShortGraphTest, UntickingThePulseBoxRemovesOnlyTheGreenLine)
 {
     WriteData({"02/01/13 08:00\t 130\t  80\t  70\t", "02/01/13 20:00\t 140\t  90\t  75\t",

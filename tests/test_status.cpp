@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +36,15 @@ std::vector<Reading> OldReadings()
     return std::vector<Reading>(6, R(DaysBack(30), 200, 120, 70));
 }
 
+// The mean of the whole list; for a list in time order also found the quick
+// way, which must give the same text.
 std::optional<std::string> Mean(const std::vector<Reading>& list)
 {
-    return MeanText(list, static_cast<int>(list.size()), kToday);
+    const int n = static_cast<int>(list.size());
+    const auto text = MeanText(list, n, kToday);
+    if (std::is_sorted(list.begin(), list.end(), [](const Reading& a, const Reading& b) { return a.TakenAt < b.TakenAt; }))
+        EXPECT_EQ(MeanText(list, n, kToday, true), text) << "found in time order";
+    return text;
 }
 
 TEST(CheckHeartLoadTest, RiseOfMoreThanTheRateOverTheReadingBefore)

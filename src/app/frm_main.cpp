@@ -253,7 +253,7 @@ void frmMain::RedrawShort()
 
 void frmMain::Calc7daysMean()
 {
-    if (auto text = MeanText(m_long->LongReadings, m_long->LongCount, m_clock->Today()))
+    if (auto text = MeanText(m_long->LongReadings, m_long->LongCount, m_clock->Today(), m_long->InTimeOrder()))
         lblMean->setText(fromBytes(*text));
 }
 

@@ -81,6 +81,9 @@ public:
     // readings); 0 or negative when the start day lies after it.
     int DaysFor(const DateTime& start) const;
 
+    // LongReadings as the last load left them are in time order (see LoadMemo).
+    bool InTimeOrder() const { return m_loadMemo.InTimeOrder(); }
+
     std::vector<Reading> LongReadings;
     int LongCount = 0;
     std::int16_t RangeTop = 0;

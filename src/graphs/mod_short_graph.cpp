@@ -155,13 +155,22 @@ void modShortGraph::RedrawShort(Canvas& canvas, bool pulseTicked)
     if (!Geometry.usable())
         return;
 
-    // The readings on a day before ShortStart's are not drawn: the whole diary
-    // is gone through once, with one comparison a reading, and the passes go
-    // through the few days shown.
+    // The readings on a day before ShortStart's are not drawn, and the passes
+    // go through the few days shown only. In a diary in time order those are
+    // the readings after the last earlier one; otherwise every reading is
+    // looked at, once.
     const std::size_t n = std::min(ShortReadings.size(), static_cast<std::size_t>(std::max(ShortCount, 0)));
     const DateTime firstShown = ShortStart.dayStart();
     m_shown.clear();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    if (m_loadMemo.InTimeOrder()) {
+        const auto end = ShortReadings.begin() + static_cast<std::ptrdiff_t>(n);
+        i = static_cast<std::size_t>(std::partition_point(ShortReadings.begin(), end, [&](const Reading& r) {
+                                         return r.TakenAt < firstShown;
+                                     }) -
+                                     ShortReadings.begin());
+    }
+    for (; i < n; ++i) {
         if (ShortReadings[i].TakenAt >= firstShown)
             m_shown.push_back(i);
     }

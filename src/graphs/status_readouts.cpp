@@ -17,7 +17,8 @@ bool CheckHeartLoad(const std::vector<Reading>& list, int n, float Rate)
     return quotient > Rate;
 }
 
-std::optional<std::string> MeanText(const std::vector<Reading>& list, int count, const DateTime& today)
+std::optional<std::string> MeanText(const std::vector<Reading>& list, int count, const DateTime& today,
+                                    bool inTimeOrder)
 {
     if (count < kMeanMinReadings)
         return std::nullopt;
@@ -26,7 +27,16 @@ std::optional<std::string> MeanText(const std::vector<Reading>& list, int count,
     int counted = 0;
     float sumHigh = 0;
     float sumLow = 0;
-    for (int i = 0; i < count; ++i) {
+    // In time order, the readings before the window all come first and are
+    // passed over at once; the sums then run in the same order as ever.
+    int first = 0;
+    if (inTimeOrder) {
+        const auto end = list.begin() + count;
+        first = static_cast<int>(
+            std::partition_point(list.begin(), end, [&](const Reading& r) { return r.TakenAt < from; }) -
+            list.begin());
+    }
+    for (int i = first; i < count; ++i) {
         if (DayDiff(from, list[i].TakenAt) < 0)
             continue;
         // The reading before is the comparison even when it lies before the

@@ -26,8 +26,11 @@ bool CheckHeartLoad(const std::vector<Reading>& list, int n, float Rate);
 
 // "平均 131-85": the mean high and low of the readings dated from today minus 6
 // days on, those after a pulse jump left out. nullopt when the label keeps its
-// text: fewer than 7 readings in the list, or none counted.
-std::optional<std::string> MeanText(const std::vector<Reading>& list, int count, const DateTime& today);
+// text: fewer than 7 readings in the list, or none counted. inTimeOrder: the
+// list is known to be in time order, so the week is found without going
+// through the years before it.
+std::optional<std::string> MeanText(const std::vector<Reading>& list, int count, const DateTime& today,
+                                    bool inTimeOrder = false);
 
 // "前回 01/14 19:05 128-82 64".
 std::string LastReadingText(const Reading& r);

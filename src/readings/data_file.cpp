@@ -358,12 +358,15 @@ enum class UnreadDate { LastReadable, ZeroDate };
 
 // Fills `list` from the file's bytes, reusing the records (and their notes'
 // storage) already there. Returns the number of readings; the list is cut to it.
+// inTimeOrder: no reading is earlier than the one before it.
 // onReading(i, day) sees every reading as soon as list[i] is filled, with the
 // calendar day of its TakenAt.
 template <typename OnReading>
-int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, OnReading&& onReading)
+int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
+                  OnReading&& onReading)
 {
     std::size_t n = 0;
+    inTimeOrder = true;
     // The last readable time, kept as written and read back; at the start of
     // every load it is the zero date, which comes back as 30 December 1999.
     DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
@@ -407,6 +410,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.Note.clear(); // the common case, and cheaper than an assign
         else
             r.Note.assign(f.field[4]);
+        if (n > 1 && r.TakenAt < list[n - 2].TakenAt)
+            inTimeOrder = false;
         onReading(n - 1, day);
     });
     list.resize(n);
@@ -496,7 +501,8 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     // below can overflow.
     int top = 0;
     int bottom = 999;
-    count = parseReadings(*bytes, list, UnreadDate::LastReadable, [&](std::size_t i, std::chrono::sys_days) {
+    bool inTimeOrder = false;
+    count = parseReadings(*bytes, list, UnreadDate::LastReadable, inTimeOrder, [&](std::size_t i, std::chrono::sys_days) {
                               const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
@@ -522,6 +528,7 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     if (memo) {
         memo->m_valid = true;
         memo->m_marksChanged = false;
+        memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
         memo->m_rangeTop = rangeTop;
         memo->m_rangeBottom = rangeBottom;
@@ -543,10 +550,12 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
     // Marked as each reading is read, the very walk of MarkShortDays, so the
     // list is not gone through a second time.
     DayMarker marker(DateTime::zero());
-    count = parseReadings(*bytes, list, UnreadDate::ZeroDate,
+    bool inTimeOrder = false;
+    count = parseReadings(*bytes, list, UnreadDate::ZeroDate, inTimeOrder,
                           [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
     if (memo) {
         memo->m_valid = true;
+        memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
     }
     return true;

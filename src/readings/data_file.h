@@ -33,6 +33,10 @@ public:
     void Forget() { m_valid = false; }
     // FirstOfDay/LastOfDay were set on the list since it was loaded.
     void MarksChanged() { m_marksChanged = true; }
+    // The list as the last load through the memo left it has its readings in
+    // time order, each at or after the one before: the readings from a given
+    // day on are then all at its end. False when there was no such load.
+    bool InTimeOrder() const { return m_valid && m_inTimeOrder; }
 
 private:
     friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
@@ -49,6 +53,7 @@ private:
     QByteArray m_buffer; // a piece of the file being compared with them
     bool m_valid = false;
     bool m_marksChanged = false;
+    bool m_inTimeOrder = false;
     int m_count = 0;
     std::int16_t m_rangeTop = 0;
     std::int16_t m_rangeBottom = 0;
