@@ -46,6 +46,28 @@ void loadShort(benchmark::State& state)
                             static_cast<std::int64_t>(diary.bytes.size()));
 }
 
+// What a resize's two reloads cost now that the diary has not changed: both
+// loads through the memos the graphs keep, which read the file and compare it
+// with the bytes of the last load.
+void reloadUnchanged(benchmark::State& state)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    std::vector<Reading> longList, shortList;
+    int longCount = 0, shortCount = 0;
+    std::int16_t top = 0, bottom = 0;
+    LoadMemo longMemo, shortMemo;
+    for (auto _ : state) {
+        LoadLongReadings(diary.path, longList, longCount, top, bottom, &longMemo);
+        LoadShortReadings(diary.path, shortList, shortCount, &shortMemo);
+        benchmark::DoNotOptimize(longList.data());
+        benchmark::DoNotOptimize(shortList.data());
+    }
+    if (longCount != state.range(0) || shortCount != state.range(0))
+        state.SkipWithError("the load did not give every reading");
+    state.SetBytesProcessed(2 * static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(diary.bytes.size()));
+}
+
 // One new reading of today evening saved into the diary, the file put back as
 // it was between the saves (untimed). InsertReading always syncs the new file
 // before renaming it over the diary; in a folder in memory that sync has no
@@ -81,6 +103,7 @@ void RegisterFileBenchmarks()
     };
     sizes(benchmark::RegisterBenchmark("LoadLongReadings", loadLong));
     sizes(benchmark::RegisterBenchmark("LoadShortReadings", loadShort));
+    sizes(benchmark::RegisterBenchmark("Reload/unchanged", reloadUnchanged));
     sizes(benchmark::RegisterBenchmark("InsertReading/memory", insert, false));
     sizes(benchmark::RegisterBenchmark("InsertReading/disk", insert, true));
 }

@@ -151,15 +151,20 @@ private:
             printRow(family.c_str(), v);
         }
 
-        // The drawing alone: the resize redraw less the two loads in it.
-        for (const char* mode : {"all", "composite", "morning"}) {
+        // The drawing alone: the resize redraw less its two reloads of the
+        // unchanged diary; after a change, less the two full loads.
+        for (const char* mode : {"all", "composite", "morning", "all-changed"}) {
+            const bool changed = std::string(mode) == "all-changed";
             double v[4];
             bool any = false;
             for (int i = 0; i < 4; ++i) {
                 const double resize = ms(std::string("Resize/") + mode, kSizes[i]);
-                const double loadLong = ms("LoadLongReadings", kSizes[i]);
-                const double loadShort = ms("LoadShortReadings", kSizes[i]);
-                v[i] = resize >= 0 && loadLong >= 0 && loadShort >= 0 ? resize - loadLong - loadShort : -1;
+                const double loads = changed ? ms("LoadLongReadings", kSizes[i]) + ms("LoadShortReadings", kSizes[i])
+                                             : ms("Reload/unchanged", kSizes[i]);
+                const bool measured = changed ? ms("LoadLongReadings", kSizes[i]) >= 0 &&
+                                                    ms("LoadShortReadings", kSizes[i]) >= 0
+                                              : loads >= 0;
+                v[i] = resize >= 0 && measured ? resize - loads : -1;
                 any = any || v[i] >= 0;
             }
             if (any)
@@ -173,7 +178,7 @@ private:
             if (base <= 0)
                 continue;
             std::printf("  N = %6d  baseline %8.3f ms", n, base);
-            for (const char* mode : {"all", "composite", "morning"}) {
+            for (const char* mode : {"all", "composite", "morning", "all-changed"}) {
                 const double r = ms(std::string("Resize/") + mode, n);
                 if (r > 0)
                     std::printf("   %s %.3f (1/%.1f)", mode, r / base, base / r);

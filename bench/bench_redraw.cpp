@@ -1,6 +1,7 @@
 // The redraws: each graph alone, the resize redraw of both, and the plain
 // one-drawLine-per-segment baseline, all on canvases of a full-HD window.
 
+#include <QFile>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -126,6 +127,45 @@ void resize(benchmark::State& state, int mode)
         state.SkipWithError("nothing was drawn");
 }
 
+// The resize redraw right after the diary changed (a save, an edit outside):
+// before every redraw the file is rewritten (untimed), one reading more or
+// less, so both graphs parse it anew.
+void resizeChanged(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    const QString path = MemoryFolder() + QString("/Changed-%1.txt").arg(n);
+    const std::string lastLine = diary.bytes.substr(diary.bytes.rfind('\n', diary.bytes.size() - 2) + 1);
+    const std::string variants[] = {diary.bytes, diary.bytes + lastLine};
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget longCanvas(screen);
+    CanvasWidget shortCanvas(screen);
+    if (!fitted(state, longCanvas, kLongWidth, kLongHeight) || !fitted(state, shortCanvas, kShortWidth, kShortHeight))
+        return;
+    modLongGraph longGraph(path, clock, screen);
+    modShortGraph shortGraph(path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
+    const auto host = hostFor(modLongGraph::AllData, longGraph, clock);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool written = WriteFile(path, variants[next]);
+        next = 1 - next;
+        state.ResumeTiming();
+        if (!written) {
+            state.SkipWithError("the diary could not be rewritten");
+            break;
+        }
+        longGraph.RedrawLong(longCanvas, host);
+        shortGraph.RedrawShort(shortCanvas, true);
+        shown(longCanvas.image());
+        shown(shortCanvas.image());
+    }
+    QFile::remove(path);
+    if (!drewData(longCanvas.image()) || !drewData(shortCanvas.image()))
+        state.SkipWithError("nothing was drawn");
+}
+
 // The yardstick: the same long-term redraw on a canvas that hands every
 // operation to QPainter as it comes, one drawLine per segment.
 void baseline(benchmark::State& state)
@@ -159,6 +199,7 @@ void RegisterRedrawBenchmarks()
     sizes(benchmark::RegisterBenchmark("RedrawShort/pulse", redrawShort));
     for (int mode = 0; mode < 3; ++mode)
         sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode));
+    sizes(benchmark::RegisterBenchmark("Resize/all-changed", resizeChanged));
     sizes(benchmark::RegisterBenchmark("Baseline/all", baseline));
 }
 

@@ -10,9 +10,13 @@
 // - writing the readings (WriteReadingLine + CR LF) and reading them again
 //   gives the same readings, seconds dropped, and writing those gives the same
 //   bytes again;
+// - loads through a memo (as the graphs reload) give what plain loads give:
+//   the input's bytes, then the written bytes (a changed file), then those
+//   again after the long list's days were marked (the same file);
 // - InsertReading writes exactly those lines with the new one placed by its
 //   minute.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,7 +38,7 @@ using sanvelo::fuzz::Shown;
 
 namespace {
 
-using Fields = std::vector<std::string_view>; // always five
+using Fields = std::array<std::string_view, 5>;
 
 // The plain cut: a line ends at CR (a LF right after it belongs to the line
 // end); fields at TABs, the first five kept.
@@ -46,7 +50,7 @@ std::vector<Fields> plainCut(std::string_view bytes)
         std::size_t cr = bytes.find('\r', pos);
         std::size_t end = cr == std::string_view::npos ? bytes.size() : cr;
         std::string_view line = bytes.substr(pos, end - pos);
-        Fields fields(5);
+        Fields fields{};
         std::size_t start = 0;
         for (int n = 0; n < 5; ++n) {
             std::size_t tab = line.find('\t', start);
@@ -106,6 +110,37 @@ struct Loaded {
     int longCount = -1, shortCount = -1;
     std::int16_t top = 0, bottom = 0;
 };
+
+// Both loads through the memos a graph keeps between reloads.
+struct Memoized {
+    LoadMemo longMemo, shortMemo;
+    Loaded loaded;
+};
+
+void LoadBothThrough(const QString& path, Memoized& m)
+{
+    Loaded& l = m.loaded;
+    FUZZ_CHECK(LoadLongReadings(path, l.longList, l.longCount, l.top, l.bottom, &m.longMemo), "memo long load failed");
+    FUZZ_CHECK(LoadShortReadings(path, l.shortList, l.shortCount, &m.shortMemo), "memo short load failed");
+}
+
+void CheckSameLoads(const Loaded& got, const Loaded& plain, const std::string& what)
+{
+    FUZZ_CHECK(got.longCount == plain.longCount && got.shortCount == plain.shortCount && got.top == plain.top &&
+                   got.bottom == plain.bottom && got.longList.size() == plain.longList.size() &&
+                   got.shortList.size() == plain.shortList.size(),
+               what + ": counts or range");
+    for (std::size_t k = 0; k < plain.longList.size(); ++k) {
+        const Reading &a = got.longList[k], &b = plain.longList[k];
+        FUZZ_CHECK(SameReading(a, b) && a.FirstOfDay == b.FirstOfDay && a.LastOfDay == b.LastOfDay,
+                   what + ": long " + std::to_string(k) + " " + Describe(a) + " vs " + Describe(b));
+    }
+    for (std::size_t k = 0; k < plain.shortList.size(); ++k) {
+        const Reading &a = got.shortList[k], &b = plain.shortList[k];
+        FUZZ_CHECK(SameReading(a, b) && a.FirstOfDay == b.FirstOfDay && a.LastOfDay == b.LastOfDay,
+                   what + ": short " + std::to_string(k));
+    }
+}
 
 Loaded LoadBoth(const QString& path)
 {
@@ -206,6 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(i == first.longList.size(), "too many readings");
     CheckRange(first);
     CheckShortMarks(first.shortList);
+    Memoized memoized;
+    LoadBothThrough(path, memoized);
+    CheckSameLoads(memoized.loaded, first, "memo, first load");
 
     // Written and read again: the same readings without their seconds.
     const std::string text = Written(first.longList);
@@ -226,6 +264,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(second.top == first.top && second.bottom == first.bottom, "range after writing");
     FUZZ_CHECK(Written(second.longList) == text, "the written form is not kept by a second write");
+    LoadBothThrough(path, memoized);
+    CheckSameLoads(memoized.loaded, second, "memo, the written file");
+    if (!memoized.loaded.longList.empty()) {
+        memoized.longMemo.MarksChanged();
+        MarkLongDays(memoized.loaded.longList, memoized.loaded.longCount, memoized.loaded.longList[0].TakenAt);
+    }
+    LoadBothThrough(path, memoized);
+    CheckSameLoads(memoized.loaded, second, "memo, the same file after marking days");
 
     // InsertReading over the written file: the new line (the middle reading
     // again, so same-minute readings are met) goes before the first reading of

@@ -12,8 +12,7 @@ double LeadingNumber(std::string_view text)
     // stand ("1 2 8" is 128), then convert the collected text. std::from_chars
     // and not strtod: Qt sets the user's locale at start-up, and strtod would
     // then stop at the "." of "120.5" wherever the decimal sign is a comma.
-    std::string digits;
-    digits.reserve(24);
+    std::string digits; // a value of up to 15 characters stays in the string itself, unallocated
     std::size_t i = 0;
     auto skip = [&] {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
