@@ -47,6 +47,11 @@ bool fitted(benchmark::State& state, CanvasWidget& canvas, int width, int height
     return true;
 }
 
+// Every benchmark draws once before the timing starts: a window has been drawn
+// before it is resized, so its canvases' images exist and the graphs hold the
+// diary. (Without it the first of a few timed calls would carry the images'
+// first allocation and both first parses.)
+//
 // Every timed redraw ends as the window's paint does: the image is taken as it
 // stands, so nothing the canvas still holds back escapes the timing.
 void shown(const QImage& image) { benchmark::DoNotOptimize(image.constBits()); }
@@ -75,6 +80,7 @@ void redrawLong(benchmark::State& state, int mode)
         return;
     modLongGraph graph(diary.path, clock, screen);
     const auto host = hostFor(mode, graph, clock);
+    graph.RedrawLong(canvas, host);
     for (auto _ : state) {
         graph.RedrawLong(canvas, host);
         shown(canvas.image());
@@ -95,6 +101,7 @@ void redrawShort(benchmark::State& state)
     modLongGraph range(diary.path, clock, screen);
     range.LoadLongReadings(); // the axis range the short-term graph draws with
     modShortGraph graph(diary.path, clock, screen, range.RangeTop, range.RangeBottom);
+    graph.RedrawShort(canvas, true);
     for (auto _ : state) {
         graph.RedrawShort(canvas, true);
         shown(canvas.image());
@@ -117,6 +124,8 @@ void resize(benchmark::State& state, int mode)
     modLongGraph longGraph(diary.path, clock, screen);
     modShortGraph shortGraph(diary.path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
     const auto host = hostFor(mode, longGraph, clock);
+    longGraph.RedrawLong(longCanvas, host);
+    shortGraph.RedrawShort(shortCanvas, true);
     for (auto _ : state) {
         longGraph.RedrawLong(longCanvas, host);
         shortGraph.RedrawShort(shortCanvas, true);
@@ -147,6 +156,10 @@ void resizeChanged(benchmark::State& state)
     modShortGraph shortGraph(path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
     const auto host = hostFor(modLongGraph::AllData, longGraph, clock);
     std::size_t next = 0;
+    if (WriteFile(path, variants[1])) {
+        longGraph.RedrawLong(longCanvas, host);
+        shortGraph.RedrawShort(shortCanvas, true);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const bool written = WriteFile(path, variants[next]);
@@ -177,6 +190,7 @@ void baseline(benchmark::State& state)
     test::ReferenceCanvas canvas(kLongWidth, kLongHeight, 15.0, 0x00F0F0F0);
     modLongGraph graph(diary.path, clock, screen);
     const auto host = hostFor(modLongGraph::AllData, graph, clock);
+    graph.RedrawLong(canvas, host);
     for (auto _ : state) {
         graph.RedrawLong(canvas, host);
         shown(canvas.image());
