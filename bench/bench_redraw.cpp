@@ -111,41 +111,23 @@ void redrawShort(benchmark::State& state)
 }
 
 // What a resize does: both graphs reloaded and redrawn, the long-term first.
-void resize(benchmark::State& state, int mode)
+// changing: the resize right after the diary changed (a save, an edit
+// outside): before every redraw a copy of the diary is rewritten (untimed), one
+// reading more or less, so both graphs parse it anew.
+void resize(benchmark::State& state, int mode, bool changing)
 {
     const int n = static_cast<int>(state.range(0));
     const Diary& diary = DiaryOf(n);
-    Screen96 screen;
-    test::FixedClock clock(Today());
-    CanvasWidget longCanvas(screen);
-    CanvasWidget shortCanvas(screen);
-    if (!fitted(state, longCanvas, kLongWidth, kLongHeight) || !fitted(state, shortCanvas, kShortWidth, kShortHeight))
-        return;
-    modLongGraph longGraph(diary.path, clock, screen);
-    modShortGraph shortGraph(diary.path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
-    const auto host = hostFor(mode, longGraph, clock);
-    longGraph.RedrawLong(longCanvas, host);
-    shortGraph.RedrawShort(shortCanvas, true);
-    for (auto _ : state) {
-        longGraph.RedrawLong(longCanvas, host);
-        shortGraph.RedrawShort(shortCanvas, true);
-        shown(longCanvas.image());
-        shown(shortCanvas.image());
-    }
-    if (!drewData(longCanvas.image()) || !drewData(shortCanvas.image()))
-        state.SkipWithError("nothing was drawn");
-}
-
-// The resize redraw right after the diary changed (a save, an edit outside):
-// before every redraw the file is rewritten (untimed), one reading more or
-// less, so both graphs parse it anew.
-void resizeChanged(benchmark::State& state)
-{
-    const int n = static_cast<int>(state.range(0));
-    const Diary& diary = DiaryOf(n);
-    const QString path = MemoryFolder() + QString("/Changed-%1.txt").arg(n);
+    const QString path = changing ? MemoryFolder() + QString("/Changed-%1.txt").arg(n) : diary.path;
     const std::string lastLine = diary.bytes.substr(diary.bytes.rfind('\n', diary.bytes.size() - 2) + 1);
     const std::string variants[] = {diary.bytes, diary.bytes + lastLine};
+    std::size_t next = 0;
+    auto rewrite = [&] {
+        if (!changing)
+            return true;
+        next = 1 - next;
+        return WriteFile(path, variants[next]);
+    };
     Screen96 screen;
     test::FixedClock clock(Today());
     CanvasWidget longCanvas(screen);
@@ -154,27 +136,30 @@ void resizeChanged(benchmark::State& state)
         return;
     modLongGraph longGraph(path, clock, screen);
     modShortGraph shortGraph(path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
-    const auto host = hostFor(modLongGraph::AllData, longGraph, clock);
-    std::size_t next = 0;
-    if (WriteFile(path, variants[1])) {
-        longGraph.RedrawLong(longCanvas, host);
-        shortGraph.RedrawShort(shortCanvas, true);
+    const auto host = hostFor(mode, longGraph, clock);
+    if (!rewrite()) {
+        state.SkipWithError("the diary could not be written");
+        return;
     }
+    longGraph.RedrawLong(longCanvas, host);
+    shortGraph.RedrawShort(shortCanvas, true);
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool written = WriteFile(path, variants[next]);
-        next = 1 - next;
-        state.ResumeTiming();
-        if (!written) {
-            state.SkipWithError("the diary could not be rewritten");
-            break;
+        if (changing) {
+            state.PauseTiming();
+            const bool written = rewrite();
+            state.ResumeTiming();
+            if (!written) {
+                state.SkipWithError("the diary could not be rewritten");
+                break;
+            }
         }
         longGraph.RedrawLong(longCanvas, host);
         shortGraph.RedrawShort(shortCanvas, true);
         shown(longCanvas.image());
         shown(shortCanvas.image());
     }
-    QFile::remove(path);
+    if (changing)
+        QFile::remove(path);
     if (!drewData(longCanvas.image()) || !drewData(shortCanvas.image()))
         state.SkipWithError("nothing was drawn");
 }
@@ -212,8 +197,9 @@ void RegisterRedrawBenchmarks()
         sizes(benchmark::RegisterBenchmark((std::string("RedrawLong/") + kModeNames[mode]).c_str(), redrawLong, mode));
     sizes(benchmark::RegisterBenchmark("RedrawShort/pulse", redrawShort));
     for (int mode = 0; mode < 3; ++mode)
-        sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode));
-    sizes(benchmark::RegisterBenchmark("Resize/all-changed", resizeChanged));
+        sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode,
+                                           false));
+    sizes(benchmark::RegisterBenchmark("Resize/all-changed", resize, modLongGraph::AllData, true));
     sizes(benchmark::RegisterBenchmark("Baseline/all", baseline));
 }
 
