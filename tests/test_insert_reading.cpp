@@ -6,11 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 
 #include "graphs/insert_reading.h"
 #include "readings/data_file.h"
+#include "support/child_process.h"
 #include "support/scripted_dialogs.h"
 
 using namespace sanvelo;
@@ -263,11 +262,11 @@ TEST_F(InsertReadingTest, KeepsTheFilesPermissions)
 // ---------------------------------------------------------------------------
 // Saves that must fail
 //
-// Root writes through any file mode, so the save runs in a child process that
-// has given up root (uid/gid 65534) before it touches the file. The child
-// reports through its exit code; the parent checks the file.
+// The failing saves run in a child process that has given up root before it
+// touches the file (see RunInChild); the child reports through its exit code
+// and the parent checks the file.
 
-constexpr uid_t kNobody = 65534;
+using test::kNobody;
 
 struct ChildReport {
     bool ran = false;      // the child got as far as the save
@@ -278,35 +277,29 @@ struct ChildReport {
 
 ChildReport saveInChild(const QString& path, const std::string& line, bool dropRoot, rlim_t fileSizeLimit = 0)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (dropRoot && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-                ::_exit(100);
-            if (::geteuid() == 0 || ::getegid() == 0)
-                ::_exit(101);
-        }
-        if (fileSizeLimit != 0) {
-            // A write beyond the limit then fails with EFBIG instead of
-            // killing the process.
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(102);
-        }
-        test::ScriptedDialogs dialogs;
-        const bool ok = InsertReading(path, line, dialogs);
-        ::_exit((ok ? 1 : 0) | (dialogs.told == QStringList{kCannotWrite} ? 2 : 0) |
-                (dialogs.told.isEmpty() ? 4 : 0));
-    }
+    constexpr int kNoLimit = 100;
+    const int code = test::RunInChild(
+        [&] {
+            if (fileSizeLimit != 0) {
+                // A write beyond the limit then fails with EFBIG instead of
+                // killing the process.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return kNoLimit;
+            }
+            test::ScriptedDialogs dialogs;
+            const bool ok = InsertReading(path, line, dialogs);
+            return (ok ? 1 : 0) | (dialogs.told == QStringList{kCannotWrite} ? 2 : 0) |
+                   (dialogs.told.isEmpty() ? 4 : 0);
+        },
+        dropRoot);
     ChildReport report;
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+    if (code < 0) {
         ADD_FAILURE() << "the child did not run to its end";
         return report;
     }
-    const int code = WEXITSTATUS(status);
-    if (code >= 100) {
+    if (code >= kNoLimit) {
         ADD_FAILURE() << "the child could not set itself up (" << code << ")";
         return report;
     }

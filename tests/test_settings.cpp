@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
 #include "support/fixed_screen.h"
 
 #include "platform/placement_widget.h"
@@ -19,9 +20,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <grp.h>
 
 // Readable failures for the widget test.
 void PrintTo(const QRect& r, std::ostream* os)
@@ -299,29 +298,11 @@ TEST_F(ProfileWrite, MissingFolderIsNotCreated)
 // ------------------------------------------------- as an unprivileged user
 
 // Root ignores file modes, so the refusals below are made by a child process
-// that has dropped to nobody (65534). The child reports what happened in its
-// exit code.
-enum ChildResult { kRefused = 10, kWritten = 11, kNotNobody = 12, kSetupWrong = 13 };
+// that has dropped to nobody (RunInChild). The child reports what happened in
+// its exit code.
+enum ChildResult { kRefused = 10, kWritten = 11, kSetupWrong = 13 };
 
-int runAsNobody(const std::function<int()>& body)
-{
-    pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        if (::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(kNotNobody);
-        }
-        if (::geteuid() == 0 || ::getuid() == 0 || ::setuid(0) == 0)
-            ::_exit(kNotNobody); // still able to override file modes
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+int runAsNobody(const std::function<int()>& body) { return test::RunInChild(body); }
 
 bool chmodPath(const QString& path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode) == 0; }
 

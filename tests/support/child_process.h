@@ -1,0 +1,25 @@
+#pragma once
+
+// Root writes through any file mode, so a test of a refused write runs its
+// body in a child process that has given up root first.
+
+#include <sys/types.h>
+
+#include <functional>
+
+namespace sanvelo::test {
+
+// The user and group the child becomes when the tests run as root.
+inline constexpr uid_t kNobody = 65534;
+
+// The child's exit code when it could not give up the power to write through
+// file modes; a body returns codes below it.
+inline constexpr int kChildStillPrivileged = 120;
+
+// Runs body in a forked child and returns its result (the child's exit code),
+// or -1 when the child did not run to its end. With dropRoot, a child of root
+// first becomes nobody (no supplementary groups) and makes sure it cannot
+// become root again.
+int RunInChild(const std::function<int()>& body, bool dropRoot = true);
+
+} // namespace sanvelo::test
