@@ -178,7 +178,7 @@ private:
             if (base <= 0)
                 continue;
             std::printf("  N = %6d  baseline %8.3f ms", n, base);
-            for (const char* mode : {"all", "composite", "morning", "all-changed"}) {
+            for (const char* mode : {"all", "composite", "morning", "all-changed", "all-sizing"}) {
                 const double r = ms(std::string("Resize/") + mode, n);
                 if (r > 0)
                     std::printf("   %s %.3f (1/%.1f)", mode, r / base, base / r);

@@ -114,7 +114,9 @@ void redrawShort(benchmark::State& state)
 // changing: the resize right after the diary changed (a save, an edit
 // outside): before every redraw a copy of the diary is rewritten (untimed), one
 // reading more or less, so both graphs parse it anew.
-void resize(benchmark::State& state, int mode, bool changing)
+// sizing: the canvases really change their size before every redraw (timed),
+// a pixel narrower and back, as while a window's edge is dragged.
+void resize(benchmark::State& state, int mode, bool changing, bool sizing)
 {
     const int n = static_cast<int>(state.range(0));
     const Diary& diary = DiaryOf(n);
@@ -152,6 +154,11 @@ void resize(benchmark::State& state, int mode, bool changing)
                 state.SkipWithError("the diary could not be rewritten");
                 break;
             }
+        }
+        if (sizing) {
+            const int narrower = state.iterations() % 2 == 0 ? 1 : 0;
+            longCanvas.setFixedSize(kLongWidth - narrower, kLongHeight);
+            shortCanvas.setFixedSize(kShortWidth - narrower, kShortHeight);
         }
         longGraph.RedrawLong(longCanvas, host);
         shortGraph.RedrawShort(shortCanvas, true);
@@ -197,9 +204,10 @@ void RegisterRedrawBenchmarks()
         sizes(benchmark::RegisterBenchmark((std::string("RedrawLong/") + kModeNames[mode]).c_str(), redrawLong, mode));
     sizes(benchmark::RegisterBenchmark("RedrawShort/pulse", redrawShort));
     for (int mode = 0; mode < 3; ++mode)
-        sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode,
+        sizes(benchmark::RegisterBenchmark((std::string("Resize/") + kModeNames[mode]).c_str(), resize, mode, false,
                                            false));
-    sizes(benchmark::RegisterBenchmark("Resize/all-changed", resize, modLongGraph::AllData, true));
+    sizes(benchmark::RegisterBenchmark("Resize/all-changed", resize, modLongGraph::AllData, true, false));
+    sizes(benchmark::RegisterBenchmark("Resize/all-sizing", resize, modLongGraph::AllData, false, true));
     sizes(benchmark::RegisterBenchmark("Baseline/all", baseline));
 }
 
