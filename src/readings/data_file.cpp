@@ -34,6 +34,25 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     return bytes;
 }
 
+// Reads from file's position to its end onto the end of `into`; false when a
+// read fails. Sized by what the file says it holds, to the end whatever that
+// was: the file may be growing.
+bool readRest(QFile& file, QByteArray& into)
+{
+    const qint64 expected = std::max<qint64>(file.size() - file.pos(), 0) + into.size();
+    for (;;) {
+        const qsizetype have = into.size();
+        const qsizetype chunk = static_cast<qsizetype>(std::max<qint64>(expected - have, 0)) + 4096;
+        into.resize(have + chunk);
+        const qint64 got = file.read(into.data() + have, chunk);
+        if (got < 0)
+            return false;
+        into.resize(have + static_cast<qsizetype>(got));
+        if (got == 0)
+            return true;
+    }
+}
+
 // As readWholeFile, into `buffer`, whose storage is reused from the last read:
 // a diary of megabytes read many times a second is not allocated anew each time.
 bool readWholeFileInto(const QString& path, QByteArray& buffer)
@@ -41,20 +60,8 @@ bool readWholeFileInto(const QString& path, QByteArray& buffer)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    const qint64 expected = std::max<qint64>(file.size(), 0);
     buffer.resize(0); // keeps the capacity
-    // Read to the end whatever the size said: the file may be growing.
-    for (;;) {
-        const qsizetype have = buffer.size();
-        const qsizetype chunk = static_cast<qsizetype>(std::max<qint64>(expected - have, 0)) + 4096;
-        buffer.resize(have + chunk);
-        const qint64 got = file.read(buffer.data() + have, chunk);
-        if (got < 0)
-            return false;
-        buffer.resize(have + static_cast<qsizetype>(got));
-        if (got == 0)
-            return true;
-    }
+    return readRest(file, buffer);
 }
 
 std::optional<std::string_view> viewOf(const std::optional<QByteArray>& bytes)
@@ -435,13 +442,13 @@ std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
     // The file is compared with the memo's bytes as it is read, a piece at a
     // time into a buffer that stays in the processor's cache: megabytes are
     // then read from memory once, not written out and read back for the
-    // comparison.
-    constexpr qsizetype kPiece = 128 * 1024;
-    m_buffer.resize(kPiece);
+    // comparison. The buffer is no bigger than the memo's bytes need.
+    const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(m_bytes.size(), 4096));
+    m_buffer.resize(piece);
     qsizetype at = 0;
     qint64 got = 0;
     for (;;) {
-        got = file.read(m_buffer.data(), kPiece);
+        got = file.read(m_buffer.data(), piece);
         if (got < 0)
             return std::nullopt;
         if (got == 0 && at == m_bytes.size()) {
@@ -457,16 +464,9 @@ std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
     m_valid = false;
     m_bytes.resize(at);
     m_bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
-    for (;;) {
-        const qsizetype have = m_bytes.size();
-        m_bytes.resize(have + kPiece);
-        const qint64 more = file.read(m_bytes.data() + have, kPiece);
-        if (more < 0)
-            return std::nullopt;
-        m_bytes.resize(have + static_cast<qsizetype>(more));
-        if (more == 0)
-            return whole();
-    }
+    if (!readRest(file, m_bytes))
+        return std::nullopt;
+    return whole();
 }
 
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
