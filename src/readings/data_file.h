@@ -29,8 +29,6 @@ QString DataFilePath(const QString& appDir);
 // belongs to one list.
 class LoadMemo {
 public:
-    // The next load parses whatever it finds.
-    void Forget() { m_valid = false; }
     // FirstOfDay/LastOfDay were set on the list since it was loaded.
     void MarksChanged() { m_marksChanged = true; }
     // The list as the last load through the memo left it has its readings in
