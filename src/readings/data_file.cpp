@@ -20,20 +20,6 @@ namespace sanvelo {
 
 namespace {
 
-// The whole file as bytes, or nothing when it cannot be opened or read. A read
-// that breaks off half-way counts as a failed open: a half-loaded list would be
-// written back by the next save and cut the diary short.
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 // Reads from file's position to its end onto the end of `into`; false when a
 // read fails. Sized by what the file says it holds, to the end whatever that
 // was: the file may be growing.
@@ -51,6 +37,21 @@ bool readRest(QFile& file, QByteArray& into)
         if (got == 0)
             return true;
     }
+}
+
+// The whole file as bytes, or nothing when it cannot be opened or read. A read
+// that breaks off half-way counts as a failed open: a half-loaded list would be
+// written back by the next save and cut the diary short. Unbuffered: the bytes
+// go from the file straight into the array.
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    QByteArray bytes;
+    if (!readRest(file, bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 // As readWholeFile, into `buffer`, whose storage is reused from the last read:
