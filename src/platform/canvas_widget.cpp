@@ -244,9 +244,24 @@ int CanvasWidget::newColumn(float x)
         return kNone;
     const int column = static_cast<int>(px);
     m_column = column;
-    m_columnFrom = firstTwipsOf(column, m_tppX);
-    m_columnTo = firstTwipsOf(column + 1, m_tppX);
+    m_columnFrom = columnStart(column);
+    m_columnTo = columnStart(column + 1);
     return column;
+}
+
+float CanvasWidget::columnStart(int column)
+{
+    // Columns far outside any image are not kept.
+    constexpr int kKept = 1 << 16;
+    if (column < 0 || column >= kKept)
+        return firstTwipsOf(column, m_tppX);
+    const auto at = static_cast<std::size_t>(column);
+    if (at >= m_columnStarts.size())
+        m_columnStarts.resize(at + 1, std::numeric_limits<float>::quiet_NaN());
+    float& start = m_columnStarts[at];
+    if (std::isnan(start))
+        start = firstTwipsOf(column, m_tppX);
+    return start;
 }
 
 int CanvasWidget::newRow(float y, std::uint32_t bits)

@@ -24,6 +24,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "graphs/canvas.h"
 
@@ -141,6 +142,8 @@ private:
         return Pixel{r == kNone ? kNone : column, r};
     }
     int newColumn(float x);
+    // firstTwipsOf(column, m_tppX), worked out once for each column.
+    float columnStart(int column);
     int newRow(float y, std::uint32_t bits);
     // The smallest float whose pixel by the rule is at least `pixel`.
     static float firstTwipsOf(int pixel, double twipsPerPixel);
@@ -160,6 +163,9 @@ private:
     float m_columnFrom = 1.0f;
     float m_columnTo = 0.0f;
     int m_column = 0;
+    // The first twips of every column met so far (NaN: not yet worked out);
+    // they depend on nothing but the column and the twips per pixel.
+    std::vector<float> m_columnStarts;
     struct RowMemory {
         std::uint32_t bits = 0; // of the float y
         int row = 0;
