@@ -87,8 +87,9 @@ TEST_F(CanvasWidgetTest, DottedLinesLeaveEveryOtherPixel)
     for (int x = 0; x < 100; ++x) {
         const bool lit = at(x, 20) == grey;
         on += lit;
-        if (x > 0)
+        if (x > 0) {
             ASSERT_NE(lit, at(x - 1, 20) == grey) << "pixels " << x - 1 << " and " << x;
+        }
     }
     EXPECT_EQ(on, 50);
 

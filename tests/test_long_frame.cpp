@@ -262,9 +262,11 @@ TEST_F(LongFrameTest, DayCountsAndRangesWithoutAScaleStillGiveTheFrame)
             ASSERT_EQ(ticks.size(), 1u);
             EXPECT_EQ(ticks[0].x1, graph.Geometry.LeftMargin);
             EXPECT_FALSE(graph.Geometry.usable());
-            for (const auto& op : canvas.Lines())
-                if (Horizontal(op))
+            for (const auto& op : canvas.Lines()) {
+                if (Horizontal(op)) {
                     EXPECT_FLOAT_EQ(op.x2, 10695.0f - 0.4f * 450.0f);
+                }
+            }
         }
     }
 }
@@ -283,8 +285,9 @@ TEST_F(LongFrameTest, MoreThan1365DaysAreDrawnWithWideHourCounts)
     for (size_t i = 0; i < ticks.size(); ++i) {
         const DateTime d = AddMonths(graph.LongStart, static_cast<std::int64_t>(i));
         EXPECT_FLOAT_EQ(ticks[i].x1, DayX(DayDiff(graph.LongStart, d)));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(ticks[i].x1, ticks[i - 1].x1);
+        }
         EXPECT_LE(ticks[i].x1, right);
     }
     EXPECT_NEAR(right, 10695.0f - 0.4f * 450.0f, 1.0f);
