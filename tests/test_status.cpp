@@ -42,8 +42,10 @@ std::optional<std::string> Mean(const std::vector<Reading>& list)
 {
     const int n = static_cast<int>(list.size());
     const auto text = MeanText(list, n, kToday);
-    if (std::is_sorted(list.begin(), list.end(), [](const Reading& a, const Reading& b) { return a.TakenAt < b.TakenAt; }))
+    const auto earlier = [](const Reading& a, const Reading& b) { return a.TakenAt < b.TakenAt; };
+    if (std::is_sorted(list.begin(), list.end(), earlier)) {
         EXPECT_EQ(MeanText(list, n, kToday, true), text) << "found in time order";
+    }
     return text;
 }
 
