@@ -75,6 +75,31 @@ TEST_F(EntryTest, PlusAndEnterTypeAWholeReading)
     EXPECT_TRUE(folder.dialogs.asked.isEmpty());
 }
 
+// Keys typed at once after the start can reach the fields before the window
+// is active, while the application has no focus widget at all.
+TEST_F(EntryTest, KeysTypedBeforeTheWindowIsActiveStillMoveOn)
+{
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isActiveWindow());
+    ASSERT_EQ(window->focusWidget(), field(2));
+
+    // The window hands its keys to its own focus widget.
+    for (QChar c : QStringLiteral("120+80+65\n")) {
+        QWidget* target = window->focusWidget();
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClick(target, c.toLatin1());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(dataFile(), QByteArray("26/12/13 09:30\t 120\t  80\t  65\t\r\n"));
+    EXPECT_EQ(window->focusWidget(), field(2));
+}
+
 TEST_F(EntryTest, EnterAndDownMoveOnWithoutSaving)
 {
     type(QStringLiteral("130\n"));

@@ -359,29 +359,31 @@ void frmMain::mnuHelpClick()
 
 void frmMain::txtAfterChange(int) { m_dirty = true; }
 
-void frmMain::moveFocusOn()
+void frmMain::moveFocusOn(QWidget* from)
 {
-    // The same as the user pressing Tab, handled after the current key event
-    // has finished.
-    if (QWidget* target = QApplication::focusWidget())
-        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    // The same as the user pressing Tab in the field, handled after the
+    // current key event has finished. Sent to the field itself, not to the
+    // application's focus widget: keys typed at once after the start can
+    // arrive before the window is active, when there is none.
+    QCoreApplication::postEvent(from, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
 }
 
 bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
 {
+    QWidget* field = txtAfter[static_cast<std::size_t>(index)];
     if (event->key() == Qt::Key_Down) {
-        moveFocusOn();
+        moveFocusOn(field);
         return false;
     }
     if (event->text() == QStringLiteral("+")) {
-        moveFocusOn();
+        moveFocusOn(field);
         return true;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (index == 4)
             SaveReading();
         else
-            moveFocusOn();
+            moveFocusOn(field);
         return true;
     }
     return false;

@@ -105,7 +105,7 @@ private:
     void RedrawLong();
     void RedrawShort();
     void ShowLastReading();
-    void moveFocusOn();
+    void moveFocusOn(QWidget* from);
 
     // Handlers.
     void OptClick(int index);
