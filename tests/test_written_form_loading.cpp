@@ -57,6 +57,21 @@ std::vector<Fields> Split(const std::string& bytes)
     return lines;
 }
 
+// A diary holding these bytes, loaded by the long-term rule.
+void LoadLong(const std::string& bytes, std::vector<Reading>& list, int& count)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = DataFilePath(dir.path() + "/");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+    }
+    std::int16_t top = 0, bottom = 0;
+    ASSERT_TRUE(LoadLongReadings(path, list, count, top, bottom));
+}
+
 // Lines in the written form, most of them then spoilt in one place: a TAB, CR
 // or LF put in, a byte dropped or doubled, a note with TABs and more fields,
 // a CR alone or no line end at all.
@@ -109,18 +124,9 @@ TEST(WrittenFormLoading, FourByteValuesReadByTheLeadingNumberRule)
     for (const auto& v : values)
         bytes += "02/01/14 08:30\t" + v + "\t" + v + "\t" + v + "\t\r\n";
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = DataFilePath(dir.path() + "/");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-    }
     std::vector<Reading> list;
     int count = 0;
-    std::int16_t top = 0, bottom = 0;
-    ASSERT_TRUE(LoadLongReadings(path, list, count, top, bottom));
+    ASSERT_NO_FATAL_FAILURE(LoadLong(bytes, list, count));
     ASSERT_EQ(count, static_cast<int>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::int16_t expected = ToInt16(LeadingNumber(values[i])).value_or(0);
@@ -146,18 +152,9 @@ TEST(WrittenFormLoading, WrittenStampsReadAsTheDateRulesSay)
         for (int twice = 0; twice < 2; ++twice)
             bytes += stamp + "\t 128\t  84\t  72\t\r\n";
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = DataFilePath(dir.path() + "/");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-    }
     std::vector<Reading> list;
     int count = 0;
-    std::int16_t top = 0, bottom = 0;
-    ASSERT_TRUE(LoadLongReadings(path, list, count, top, bottom));
+    ASSERT_NO_FATAL_FAILURE(LoadLong(bytes, list, count));
     ASSERT_EQ(count, 1 + 2 * static_cast<int>(std::size(stamps)));
     DateTime expected = list[0].TakenAt;
     for (std::size_t i = 0; i < std::size(stamps); ++i) {

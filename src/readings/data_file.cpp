@@ -39,23 +39,12 @@ bool readRest(QFile& file, QByteArray& into)
     }
 }
 
-// The whole file as bytes, or nothing when it cannot be opened or read. A read
-// that breaks off half-way counts as a failed open: a half-loaded list would be
-// written back by the next save and cut the diary short. Unbuffered: the bytes
-// go from the file straight into the array.
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    QByteArray bytes;
-    if (!readRest(file, bytes))
-        return std::nullopt;
-    return bytes;
-}
-
-// As readWholeFile, into `buffer`, whose storage is reused from the last read:
-// a diary of megabytes read many times a second is not allocated anew each time.
+// The whole file into `buffer`, whose storage is reused from the last read (a
+// diary of megabytes read many times a second is not allocated anew each
+// time); false when it cannot be opened or read. A read that breaks off
+// half-way counts as a failed open: a half-loaded list would be written back by
+// the next save and cut the diary short. Unbuffered: the bytes go from the file
+// straight into the array.
 bool readWholeFileInto(const QString& path, QByteArray& buffer)
 {
     QFile file(path);
@@ -63,6 +52,15 @@ bool readWholeFileInto(const QString& path, QByteArray& buffer)
         return false;
     buffer.resize(0); // keeps the capacity
     return readRest(file, buffer);
+}
+
+// As readWholeFileInto, into a new array; nothing when it cannot be read.
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    QByteArray bytes;
+    if (!readWholeFileInto(path, bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<std::string_view> viewOf(const std::optional<QByteArray>& bytes)
