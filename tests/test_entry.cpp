@@ -2,6 +2,7 @@
 // save leaves behind, on the offscreen platform.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -106,17 +107,29 @@ TEST_F(EntryTest, EnterAndDownMoveOnWithoutSaving)
     EXPECT_EQ(focused(), field(3));
     EXPECT_EQ(field(2)->text(), QStringLiteral("130"));
 
-    // Down moves on from every field, in the tab order; Up does nothing.
+    // Down moves on from every field, in the tab order, the time field to the
+    // minute spinner; Up does nothing.
     const int order[] = {3, 4, 0, 1};
-    for (std::size_t k = 0; k + 1 < std::size(order); ++k) {
+    for (std::size_t k = 0; k < std::size(order); ++k) {
         ASSERT_EQ(focused(), field(order[k]));
         QTest::keyClick(focused(), Qt::Key_Up);
         QApplication::processEvents();
         EXPECT_EQ(focused(), field(order[k]));
         QTest::keyClick(focused(), Qt::Key_Down);
         QApplication::processEvents();
-        EXPECT_EQ(focused(), field(order[k + 1]));
+        QWidget* next = k + 1 < std::size(order) ? static_cast<QWidget*>(field(order[k + 1])) : window->VScroll1;
+        EXPECT_EQ(focused(), next);
     }
+    // The spinner steps the time with the arrow keys while it has the focus:
+    // Up one minute later, Down one earlier. Tab goes on to the pulse box.
+    QTest::keyClick(focused(), Qt::Key_Up);
+    EXPECT_EQ(field(1)->text(), QStringLiteral("09:31"));
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(field(1)->text(), QStringLiteral("09:29"));
+    EXPECT_EQ(window->VScroll1->value(), 0);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), window->chkPalse);
     EXPECT_FALSE(folder.Exists(QStringLiteral("Datafile.txt")));
     EXPECT_TRUE(window->Dirty());
 

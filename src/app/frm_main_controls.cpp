@@ -152,6 +152,9 @@ void frmMain::createControls()
     VScroll1->setValue(0);
     VScroll1->setSingleStep(1);
     VScroll1->setPageStep(1);
+    // It has its place in the tab order and steps with the arrow keys while it
+    // has the focus; a Qt scroll bar takes no focus unless asked.
+    VScroll1->setFocusPolicy(Qt::StrongFocus);
     MoveTwips(VScroll1, 1140, 510, 255, 225);
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1Change(); });
 
