@@ -19,6 +19,7 @@ SANVELO_FUZZ_PACKAGES=(
 SANVELO_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  openbox wmctrl # the placement test needs a window manager that frames windows
   locales # the number test builds a decimal-comma locale from its sources
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )

@@ -1,6 +1,6 @@
 // The real program under Xvfb in a fresh program folder: a reading typed with
 // xdotool, the window closed with Alt+X, then the diary and the settings file
-// checked byte for byte.
+// checked byte for byte; and the stored placement under a window manager.
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <ctime>
 #include <csignal>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -84,17 +86,25 @@ QProcessEnvironment desktopEnvironment(const QString& display)
     return env;
 }
 
-// Runs xdotool with the arguments; its standard output, and its error output
-// in *errors when asked.
-QString xdotool(const QString& display, const QStringList& args, QString* errors = nullptr)
+// Runs an X client tool (xdotool, wmctrl) with the arguments; its standard
+// output, its error output in *errors and its exit code in *code when asked.
+QString xtool(const QString& display, const QString& tool, const QStringList& args, QString* errors = nullptr,
+              int* code = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(desktopEnvironment(display));
-    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
-    p.waitForFinished(10000);
+    p.start(QStandardPaths::findExecutable(tool), args);
+    const bool finished = p.waitForFinished(10000);
     if (errors)
         *errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (code)
+        *code = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QString& display, const QStringList& args, QString* errors = nullptr)
+{
+    return xtool(display, QStringLiteral("xdotool"), args, errors);
 }
 
 // The program's window once it is mapped, or empty after timeoutMs.
@@ -111,6 +121,41 @@ QString waitForWindow(const QString& display, const QString& title, int timeoutM
     }
     return {};
 }
+
+// Openbox on the display, ready once it answers wmctrl, gone with the test.
+class WindowManager {
+public:
+    bool Start(const QString& display, QString* why)
+    {
+        m_wm.setProcessEnvironment(desktopEnvironment(display));
+        m_wm.setProgram(QStandardPaths::findExecutable(QStringLiteral("openbox")));
+        m_wm.setProcessChannelMode(QProcess::MergedChannels);
+        m_wm.start();
+        if (!m_wm.waitForStarted(5000)) {
+            *why = QStringLiteral("openbox did not start");
+            return false;
+        }
+        for (int tries = 0; tries < 100 && m_wm.state() == QProcess::Running; ++tries) {
+            int code = -1;
+            xtool(display, QStringLiteral("wmctrl"), {QStringLiteral("-m")}, why, &code);
+            if (code == 0)
+                return true;
+            m_wm.waitForFinished(100);
+        }
+        *why = QStringLiteral("openbox did not take over the display: ") + QString::fromLocal8Bit(m_wm.readAll());
+        return false;
+    }
+    ~WindowManager()
+    {
+        if (m_wm.state() != QProcess::NotRunning) {
+            m_wm.terminate();
+            m_wm.waitForFinished(3000);
+        }
+    }
+
+private:
+    QProcess m_wm;
+};
 
 QByteArray readFile(const QString& path)
 {
@@ -203,4 +248,98 @@ TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
     EXPECT_EQ(height % 15, 0);
     const int centredTop = static_cast<int>(std::lround(((11520 - height) / 2) / 15.0)) * 15;
     EXPECT_EQ(s.captured(2).toInt(), centredTop);
+}
+
+// The stored placement is the window's outer frame; a window manager adds that
+// frame only when it maps the window, and restores a maximized window in its
+// own time.
+TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
+{
+    const QString binary = qEnvironmentVariable("SANVELO_BINARY", QStringLiteral(SANVELO_PROGRAM));
+    for (const char* tool : {"xdotool", "openbox", "wmctrl"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; this test needs it";
+    VirtualDisplay display;
+    QString why;
+    if (!display.Start(&why))
+        GTEST_SKIP() << "no virtual display: " << why.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.Start(display.Display(), &why)) << why.toStdString();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("sanvelo"));
+    ASSERT_TRUE(QFile::copy(binary, program));
+
+    // Starts the program, lets act do something to its window, quits with
+    // Alt+X and gives the four stored numbers of the placement.
+    auto run = [&](const std::function<void(const QString& window)>& act) -> std::vector<int> {
+        QProcess app;
+        app.setProcessEnvironment(desktopEnvironment(display.Display()));
+        app.setProgram(program);
+        app.start();
+        if (!app.waitForStarted(5000)) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        QString errors;
+        const QString window = waitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "the window did not appear: " << errors.toStdString();
+            app.kill();
+            app.waitForFinished(3000);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        act(window);
+        xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+        if (!app.waitForFinished(15000)) {
+            ADD_FAILURE() << "Alt+X did not end the program";
+            app.kill();
+            app.waitForFinished(3000);
+            return {};
+        }
+        const QByteArray ini = readFile(folder.filePath(QStringLiteral("Sanvelo.ini")));
+        const auto m = QRegularExpression(QStringLiteral("Main=(-?\\d+),(-?\\d+),(\\d+),(\\d+)\r\n"))
+                           .match(QString::fromLatin1(ini));
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << "no placement stored: " << ini.toStdString();
+            return {};
+        }
+        return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+    };
+
+    // The first start centres the whole window, frame included, on the
+    // 1024 x 768 screen (15360 x 11520 twips), at the design client size.
+    const std::vector<int> first = run([](const QString&) {});
+    ASSERT_EQ(first.size(), 4u);
+    const int width = first[2];
+    const int height = first[3];
+    EXPECT_GT(width, 10695) << "no frame around the window";
+    EXPECT_GT(height, 6900);
+    auto centred = [](int screen, int size) {
+        return static_cast<int>(std::lround(((screen - size) / 2) / 15.0)) * 15;
+    };
+    EXPECT_EQ(first[0], centred(15360, width));
+    EXPECT_EQ(first[1], centred(11520, height));
+
+    // Started again at that placement, maximized, and closed: the stored
+    // placement is the normal one, unchanged, not the maximized window and
+    // not grown by the frame.
+    const std::vector<int> second = run([&](const QString& window) {
+        xtool(display.Display(), QStringLiteral("wmctrl"),
+              {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
+               QStringLiteral("add,maximized_vert,maximized_horz")});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QString geometry;
+        while (std::chrono::steady_clock::now() < deadline) {
+            geometry = xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
+            if (geometry.contains(QStringLiteral("Geometry: 1024x")))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the window was not maximized: " << geometry.toStdString();
+    });
+    EXPECT_EQ(second, first);
 }

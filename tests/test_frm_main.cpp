@@ -73,9 +73,9 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
     EXPECT_EQ(w->centralWidget()->size(), QSize(10695 / 15, 6900 / 15));
     const QRect screen = w->screen()->geometry();
     const QRect frame = w->frameGeometry();
-    // Centred for the size it had before the window system added its frame.
-    EXPECT_NEAR(frame.left(), (screen.width() - frame.width()) / 2, 3);
-    EXPECT_NEAR(frame.top(), (screen.height() - frame.height()) / 2, 3);
+    // The whole window, frame included, is centred.
+    EXPECT_EQ(frame.left(), (screen.width() - frame.width()) / 2);
+    EXPECT_EQ(frame.top(), (screen.height() - frame.height()) / 2);
 }
 
 TEST(MainWindow, LayoutAtTheDesignSize)
@@ -180,6 +180,23 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
     EXPECT_EQ(w->ShortGraph().ShortSpan, 5);
     EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
     EXPECT_EQ(ini(folder, "Work", "Palse"), "0");
+
+    // Parts left out keep the design values: the client area at 1275, 2430
+    // twips, 10695 x 6900 below the menu bar.
+    const int menu = w->menuBar()->sizeHint().height();
+    const struct {
+        const char* main;
+        QRect frame;
+    } parts[] = {
+        {",,9000,7500", QRect(85, 162, 600, 500)},
+        {"1500,1200", QRect(100, 80, 713, 460 + menu)},
+    };
+    for (const auto& c : parts) {
+        SCOPED_TRACE(c.main);
+        ProgramFolder partial;
+        partial.Write(QStringLiteral("Sanvelo.ini"), QByteArray("[Windows]\r\nMain=") + c.main + "\r\n");
+        EXPECT_EQ(partial.Open()->frameGeometry(), c.frame);
+    }
 }
 
 TEST(MainWindow, HandEditedSettingsNeverStopTheStart)

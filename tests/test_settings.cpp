@@ -630,14 +630,21 @@ TEST(QWidgetPlacementTest, MovesAndReadsTheOuterFrameInTwips)
     QWidgetPlacement placement(widget, screen);
 
     // Before the first showing, as at start-up: 1507 twips are 100.47 pixels.
+    // The window has no frame yet; once it has one, the placement is made
+    // again (once), and then the frame is inside the size asked for.
     placement.Move(1507, 3000, 9000, 6000);
     EXPECT_EQ(placement.Left(), 1500);
     EXPECT_EQ(placement.Width(), 9000);
+    int framed = 0;
+    placement.WhenFramed([&] {
+        ++framed;
+        placement.Move(1507, 3000, 9000, 6000);
+    });
 
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::processEvents();
-    // The frame that came with showing is inside the size asked for.
+    EXPECT_EQ(framed, 1);
     EXPECT_EQ(widget.frameGeometry(), QRect(100, 200, 600, 400));
     EXPECT_EQ(placement.State(), WindowState::Normal);
     EXPECT_EQ(placement.Left(), 1500);
@@ -658,6 +665,7 @@ TEST(QWidgetPlacementTest, MovesAndReadsTheOuterFrameInTwips)
     EXPECT_EQ(placement.Left(), 3000);
     EXPECT_EQ(placement.Width(), 7500);
     EXPECT_EQ(placement.Height(), 4500);
+    EXPECT_EQ(framed, 1);
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QWindowStateChangeEvent>
 #include <cmath>
 
 #include "app/help_viewer.h"
@@ -83,9 +82,13 @@ frmMain::frmMain(const MainContext& context)
 
     createMenus();
     createControls();
-    // The client area's design size, 10695 x 6900 twips, below the menu bar.
-    resize(static_cast<int>(std::lround(10695 / m_screen->TwipsPerPixelX())),
-           static_cast<int>(std::lround(6900 / m_screen->TwipsPerPixelY())) + menuBar()->sizeHint().height());
+    // The design place and size: the client area at 1275, 2430 twips, 10695 x
+    // 6900 below the menu bar. A stored placement that leaves a part out keeps
+    // the design value of that part.
+    setGeometry(static_cast<int>(std::lround(1275 / m_screen->TwipsPerPixelX())),
+                static_cast<int>(std::lround(2430 / m_screen->TwipsPerPixelY())),
+                static_cast<int>(std::lround(10695 / m_screen->TwipsPerPixelX())),
+                static_cast<int>(std::lround(6900 / m_screen->TwipsPerPixelY())) + menuBar()->sizeHint().height());
     m_placement = std::make_unique<QWidgetPlacement>(*this, *m_screen);
 
     startUp();
@@ -95,8 +98,11 @@ frmMain::~frmMain() = default;
 
 void frmMain::startUp()
 {
-    // 3: the stored placement, or centred at the design size.
+    // 3: the stored placement, or centred at the design size; once more when
+    // the window manager has framed the window, so the stored outer size and
+    // the centring count the frame.
     m_init->RestorePlacement(*m_placement, "Main");
+    m_placement->WhenFramed([this] { m_init->RestorePlacement(*m_placement, "Main"); });
 
     // 4: the panel takes the system's button-face colour.
     {
@@ -205,11 +211,10 @@ void frmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // Coming back from minimized keeps the client size, so no resize arrives;
-    // the layout still runs, as for every change of state.
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
-        layOut();
+    // The layout runs after every change of state too: coming back from
+    // minimized brings no resize, and a window manager may send the restored
+    // size of a maximized window before it reports the state as normal.
+    layOut();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -45,15 +48,28 @@ WindowState QWidgetPlacement::State() const
 
 void QWidgetPlacement::ShowNormal()
 {
-    Qt::WindowStates s = m_window.windowState();
+    const Qt::WindowStates s = m_window.windowState();
     if (!(s & kNotNormal))
         return;
+    const QSize before = m_window.size();
     m_window.setWindowState(s & ~kNotNormal);
+    if (!m_window.isVisible())
+        return;
     // The window system reports the restored geometry (and the window lays
     // itself out) through queued events; the caller reads the normal placement
     // right after this, so let them arrive now. User input stays queued.
-    if (m_window.isVisible())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A window manager restores a maximized window in its own time, and until
+    // it has, the window still measures as large as the screen. Wait for the
+    // new size, for a second at most.
+    if ((s & (Qt::WindowMaximized | Qt::WindowFullScreen)) && m_window.size() == before) {
+        QEventLoop wait;
+        QTimer::singleShot(1000, &wait, &QEventLoop::quit);
+        m_restoring = &wait;
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        m_restoring = nullptr;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 double QWidgetPlacement::Left() const { return m_window.frameGeometry().x() * m_screen.TwipsPerPixelX(); }
@@ -66,20 +82,14 @@ void QWidgetPlacement::Move(double left, double top, double width, double height
     const QRect frame = m_window.frameGeometry();
     const double tx = m_screen.TwipsPerPixelX();
     const double ty = m_screen.TwipsPerPixelY();
-    QRect outer(toPixels(left, tx, frame.x()), toPixels(top, ty, frame.y()),
-                std::max(0, toPixels(width, tx, frame.width())),
-                std::max(0, toPixels(height, ty, frame.height())));
-    // Before its first showing a window has no frame yet; what is asked for
-    // now is asked for again once the frame is known. A move that keeps the
-    // size (centring a window at its design size) keeps the client size then,
-    // so the frame comes around the design size instead of eating into it.
-    if (m_window.isVisible()) {
-        m_pendingOuter.reset();
-    } else {
-        m_pendingOuter = outer;
-        m_pendingKeepsSize = outer.size() == frame.size();
-    }
-    applyOuter(outer);
+    applyOuter(QRect(toPixels(left, tx, frame.x()), toPixels(top, ty, frame.y()),
+                     std::max(0, toPixels(width, tx, frame.width())),
+                     std::max(0, toPixels(height, ty, frame.height()))));
+}
+
+void QWidgetPlacement::WhenFramed(std::function<void()> again)
+{
+    m_whenFramed = std::move(again);
 }
 
 void QWidgetPlacement::applyOuter(const QRect& outer)
@@ -97,24 +107,23 @@ void QWidgetPlacement::applyOuter(const QRect& outer)
 
 bool QWidgetPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_window && m_pendingOuter && m_window.isVisible() &&
-        !(m_window.windowState() & kNotNormal)) {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (m_window.frameGeometry() != m_window.geometry()) {
-                QRect outer = *m_pendingOuter;
-                m_pendingOuter.reset();
-                if (m_pendingKeepsSize)
-                    m_window.move(outer.topLeft());
-                else
-                    applyOuter(outer);
-            }
-            break;
-        default:
-            break;
-        }
+    const QEvent::Type type = event->type();
+    if (watched == &m_window && type == QEvent::Resize && m_restoring)
+        m_restoring->quit();
+    // An X window manager reports the frame only when it maps the window, and
+    // that brings the window its first exposure but no move or resize.
+    if (watched == &m_window && type == QEvent::Show && m_whenFramed && m_window.windowHandle())
+        m_window.windowHandle()->installEventFilter(this);
+    const bool mayBeFramed = watched == &m_window
+                                 ? type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize
+                                 : type == QEvent::Expose;
+    if (mayBeFramed && m_whenFramed && m_window.isVisible() && !(m_window.windowState() & kNotNormal) &&
+        m_window.frameGeometry() != m_window.geometry()) {
+        if (QWindow* handle = m_window.windowHandle())
+            handle->removeEventFilter(this);
+        auto again = std::move(m_whenFramed);
+        m_whenFramed = nullptr;
+        again();
     }
     return QObject::eventFilter(watched, event);
 }

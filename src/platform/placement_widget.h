@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QRect>
 
-#include <optional>
+#include <functional>
 
+class QEventLoop;
 class QWidget;
 
 namespace sanvelo {
@@ -30,6 +31,13 @@ public:
     double Height() const override;
     void Move(double left, double top, double width, double height) override;
 
+    // A window manager puts its frame around a window only when it first
+    // shows it, so a placement made before that measured the window without
+    // one. again runs once, as soon as the window is shown in the normal state
+    // inside a frame, to place it anew with the frame counted. Where no frame
+    // comes (no window manager), it never runs and needs not.
+    void WhenFramed(std::function<void()> again);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,11 +46,9 @@ private:
 
     QWidget& m_window;
     const Screen& m_screen;
-    // An outer rectangle asked for while the window had no frame yet; it is
-    // applied again once the frame is known, so the frame does not come on top
-    // of the stored size (which would grow the window by its frame every run).
-    std::optional<QRect> m_pendingOuter;
-    bool m_pendingKeepsSize = false;
+    std::function<void()> m_whenFramed;
+    // The wait of ShowNormal for the window manager's restored geometry.
+    QEventLoop* m_restoring = nullptr;
 };
 
 } // namespace sanvelo
