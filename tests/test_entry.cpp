@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -209,4 +210,38 @@ TEST_F(EntryTest, AFailedSaveLosesNothingTyped)
     EXPECT_TRUE(window->lblstatus->text().isEmpty());
     EXPECT_TRUE(window->Dirty());
     EXPECT_TRUE(QFileInfo(folder.Path(QStringLiteral("Datafile.txt"))).isDir());
+}
+
+// A field holds one line whatever is pasted into it, and what the date and
+// time fields hold goes into the diary as code page 932 text.
+TEST_F(EntryTest, PastedTextKeepsTheDiaryWhole)
+{
+    const struct {
+        const char* before;
+        int cursor;
+        const char* pasted;
+        const char* after;
+    } cases[] = {
+        {"", 0, "02/01/14\r\n08:30\t 120", "02/01/14"},
+        {"abc", 2, "x\ny", "abxc"},
+        {"abc", 1, "x\ry\r\nz", "axbc"},
+        {"abc", 3, "\r\n", "abc"},
+        {"", 0, "a\tb", "a\tb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        field(0)->setText(QString::fromLatin1(c.before));
+        field(0)->setCursorPosition(c.cursor);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        field(0)->paste();
+        EXPECT_EQ(field(0)->text(), QString::fromLatin1(c.after));
+    }
+
+    // "１４年" in code page 932; a character it lacks is written as "?".
+    field(0)->setText(QStringLiteral("１４年\U0001F600"));
+    field(1)->setText(QStringLiteral("9:30"));
+    field(4)->setFocus();
+    folder.dialogs.answers = {true, true};
+    type(QStringLiteral("70\n"));
+    EXPECT_EQ(dataFile(), QByteArray("\x82\x50\x82\x53\x94\x4e?09:30\t   0\t   0\t  70\t\r\n"));
 }

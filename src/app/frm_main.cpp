@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <cmath>
 
 #include "app/help_viewer.h"
@@ -44,6 +45,29 @@ constexpr double kPanelWidth = 1515;
 constexpr double kPanelHeight = 2955;
 
 std::string toBytes(const QString& s) { return s.toStdString(); }
+
+// The diary is text in code page 932, and a typed date or time that does not
+// read is written as typed: as that code page's text, where a character the
+// code page lacks becomes "?".
+std::string toDiaryText(const QString& s)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()));
+    QStringEncoder cp932("CP932");
+    for (const char32_t c : s.toUcs4()) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        cp932.resetState();
+        const QByteArray bytes = cp932.encode(QString::fromUcs4(&c, 1));
+        if (cp932.isValid() && !cp932.hasError() && !bytes.isEmpty())
+            out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        else
+            out.push_back('?');
+    }
+    return out;
+}
 QString fromBytes(const std::string& s) { return QString::fromStdString(s); }
 
 // 16-bit product as the layout computes it; a screen of absurd twips per pixel
@@ -414,7 +438,7 @@ void frmMain::SaveReading()
             !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
             return;
 
-    const std::string line = BuildReadingLine(toBytes(txtAfter[0]->text()), toBytes(txtAfter[1]->text()),
+    const std::string line = BuildReadingLine(toDiaryText(txtAfter[0]->text()), toDiaryText(txtAfter[1]->text()),
                                               toBytes(txtAfter[2]->text()), toBytes(txtAfter[3]->text()),
                                               toBytes(txtAfter[4]->text()));
     // A save that did not reach the disk whole changes nothing here: the typed

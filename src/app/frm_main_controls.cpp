@@ -9,6 +9,9 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "app/frm_main.h"
 #include "graphs/mod_short_graph.h"
@@ -36,6 +39,28 @@ void setTextColour(QWidget* w, const QColor& c)
     p.setColor(QPalette::WindowText, c);
     w->setPalette(p);
 }
+
+// A text box holds one line. A line break pasted or dropped into it ends the
+// inserted text there, as a one-line box of any desktop does, so no typed field
+// can break the diary's line in two.
+class OneLine final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        const auto lineBreak = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
+            return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+        });
+        if (lineBreak == input.cend())
+            return Acceptable;
+        const qsizetype from = lineBreak - input.cbegin();
+        // The inserted text ends at the cursor; drop it from its first line
+        // break on.
+        input.remove(from, std::max<qsizetype>(pos, from + 1) - from);
+        pos = static_cast<int>(from);
+        return Acceptable;
+    }
+};
 
 // Design place of a control in twips, relative to its container.
 struct Place {
@@ -140,6 +165,7 @@ void frmMain::createControls()
         field->setTextMargins(0, 0, 0, 0);
         field->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px; border: 1px solid #808080; background: white; }"));
         MoveTwips(field, fieldPlaces[i].left, fieldPlaces[i].top, fieldPlaces[i].width, fieldPlaces[i].height);
+        field->setValidator(new OneLine(field));
         field->installEventFilter(this);
         connect(field, &QLineEdit::textChanged, this, [this, i] { txtAfterChange(i); });
         txtAfter[static_cast<std::size_t>(i)] = field;
