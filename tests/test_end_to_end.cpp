@@ -310,9 +310,29 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
         return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
     };
 
+    // The size of the window's client area, as xdotool reports it.
+    auto clientSize = [&](const QString& window) {
+        const QString geometry = xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
+        return QRegularExpression(QStringLiteral("Geometry: (\\d+x\\d+)")).match(geometry).captured(1);
+    };
+    // Waits until the window's client area has the size wanted.
+    auto waitForSize = [&](const QString& window, const QRegularExpression& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QString size;
+        while (std::chrono::steady_clock::now() < deadline) {
+            size = clientSize(window);
+            if (wanted.match(size).hasMatch())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the window's size is " << size.toStdString() << ", not " << wanted.pattern().toStdString();
+        return false;
+    };
+
     // The first start centres the whole window, frame included, on the
     // 1024 x 768 screen (15360 x 11520 twips), at the design client size.
-    const std::vector<int> first = run([](const QString&) {});
+    QString firstClient;
+    const std::vector<int> first = run([&](const QString& window) { firstClient = clientSize(window); });
     ASSERT_EQ(first.size(), 4u);
     const int width = first[2];
     const int height = first[3];
@@ -327,19 +347,16 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
     // Started again at that placement, maximized, and closed: the stored
     // placement is the normal one, unchanged, not the maximized window and
     // not grown by the frame.
+    // (Maximized only once it has been placed in its frame: the window
+    // manager restores it to the size it had when it was maximized.)
+    ASSERT_FALSE(firstClient.isEmpty());
     const std::vector<int> second = run([&](const QString& window) {
+        if (!waitForSize(window, QRegularExpression(QRegularExpression::anchoredPattern(firstClient))))
+            return;
         xtool(display.Display(), QStringLiteral("wmctrl"),
               {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
                QStringLiteral("add,maximized_vert,maximized_horz")});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        QString geometry;
-        while (std::chrono::steady_clock::now() < deadline) {
-            geometry = xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
-            if (geometry.contains(QStringLiteral("Geometry: 1024x")))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the window was not maximized: " << geometry.toStdString();
+        waitForSize(window, QRegularExpression(QStringLiteral("^1024x")));
     });
     EXPECT_EQ(second, first);
 }

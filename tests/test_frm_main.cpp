@@ -181,7 +181,7 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
     EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
     EXPECT_EQ(ini(folder, "Work", "Palse"), "0");
 
-    // Parts left out keep the design values: the client area at 1275, 2430
+    // Values left out keep the design values: the client area at 1275, 2430
     // twips, 10695 x 6900 below the menu bar.
     const int menu = w->menuBar()->sizeHint().height();
     const struct {

@@ -53,13 +53,14 @@ std::string toDiaryText(const QString& s)
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(s.size()));
-    QStringEncoder cp932("CP932");
     for (const char32_t c : s.toUcs4()) {
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
             continue;
         }
-        cp932.resetState();
+        // A fresh encoder for each character: one that has met a character it
+        // cannot encode reports an error for all that follow.
+        QStringEncoder cp932("CP932");
         const QByteArray bytes = cp932.encode(QString::fromUcs4(&c, 1));
         if (cp932.isValid() && !cp932.hasError() && !bytes.isEmpty())
             out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));

@@ -55,7 +55,8 @@ public:
             return Acceptable;
         const qsizetype from = lineBreak - input.cbegin();
         // The inserted text ends at the cursor; drop it from its first line
-        // break on.
+        // break on. (A text cut here cannot be undone with Ctrl+Z: the line
+        // edit takes the validator's text as a new text.)
         input.remove(from, std::max<qsizetype>(pos, from + 1) - from);
         pos = static_cast<int>(from);
         return Acceptable;
