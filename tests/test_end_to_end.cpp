@@ -21,6 +21,18 @@
 
 namespace {
 
+// A process that runs beside the test and ends with it.
+class BackgroundProcess : public QProcess {
+public:
+    ~BackgroundProcess() override
+    {
+        if (state() != QProcess::NotRunning) {
+            terminate();
+            waitForFinished(3000);
+        }
+    }
+};
+
 // An X server of our own on a free display, gone with the test.
 class VirtualDisplay {
 public:
@@ -60,20 +72,13 @@ public:
         *why = QStringLiteral("Xvfb did not start: ") + *why;
         return false;
     }
-    ~VirtualDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(3000);
-        }
-    }
     const QString& Display() const { return m_display; }
     // What the server said, for a failure message.
     QString Errors() { return QString::fromLocal8Bit(m_server.readAll()); }
     bool Running() const { return m_server.state() == QProcess::Running; }
 
 private:
-    QProcess m_server;
+    BackgroundProcess m_server;
     QString m_display;
 };
 
@@ -145,16 +150,8 @@ public:
         *why = QStringLiteral("openbox did not take over the display: ") + QString::fromLocal8Bit(m_wm.readAll());
         return false;
     }
-    ~WindowManager()
-    {
-        if (m_wm.state() != QProcess::NotRunning) {
-            m_wm.terminate();
-            m_wm.waitForFinished(3000);
-        }
-    }
-
 private:
-    QProcess m_wm;
+    BackgroundProcess m_wm;
 };
 
 QByteArray readFile(const QString& path)
