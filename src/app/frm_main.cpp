@@ -45,6 +45,7 @@ constexpr double kPanelWidth = 1515;
 constexpr double kPanelHeight = 2955;
 
 std::string toBytes(const QString& s) { return s.toStdString(); }
+QString fromBytes(const std::string& s) { return QString::fromStdString(s); }
 
 // The diary is text in code page 932, and a typed date or time that does not
 // read is written as typed: as that code page's text, where a character the
@@ -69,7 +70,6 @@ std::string toDiaryText(const QString& s)
     }
     return out;
 }
-QString fromBytes(const std::string& s) { return QString::fromStdString(s); }
 
 // 16-bit product as the layout computes it; a screen of absurd twips per pixel
 // could overflow it, so it is computed wide and clamped rather than wrapped.
@@ -110,10 +110,7 @@ frmMain::frmMain(const MainContext& context)
     // The design place and size: the client area at 1275, 2430 twips, 10695 x
     // 6900 below the menu bar. A stored placement that leaves a part out keeps
     // the design value of that part.
-    setGeometry(static_cast<int>(std::lround(1275 / m_screen->TwipsPerPixelX())),
-                static_cast<int>(std::lround(2430 / m_screen->TwipsPerPixelY())),
-                static_cast<int>(std::lround(10695 / m_screen->TwipsPerPixelX())),
-                static_cast<int>(std::lround(6900 / m_screen->TwipsPerPixelY())) + menuBar()->sizeHint().height());
+    MoveTwips(this, 1275, 2430, 10695, 6900 + menuBar()->sizeHint().height() * m_screen->TwipsPerPixelY());
     m_placement = std::make_unique<QWidgetPlacement>(*this, *m_screen);
 
     startUp();
@@ -126,8 +123,9 @@ void frmMain::startUp()
     // 3: the stored placement, or centred at the design size; once more when
     // the window manager has framed the window, so the stored outer size and
     // the centring count the frame.
-    m_init->RestorePlacement(*m_placement, "Main");
-    m_placement->WhenFramed([this] { m_init->RestorePlacement(*m_placement, "Main"); });
+    auto restorePlacement = [this] { m_init->RestorePlacement(*m_placement, "Main"); };
+    restorePlacement();
+    m_placement->WhenFramed(restorePlacement);
 
     // 4: the panel takes the system's button-face colour.
     {
