@@ -2,23 +2,21 @@
 
 #include <QByteArray>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include "common/calendar.h"
 #include "platform/dialogs.h"
+#include "platform/file_safety.h"
 #include "readings/data_file.h"
 #include "readings/reading.h"
+#include "readings/text_encoding.h"
 
 namespace sanvelo {
 
@@ -105,39 +103,53 @@ private:
     char* m_at;
 };
 
-bool syncToDisk(QSaveFile& file)
+bool fail(Dialogs& dialogs, const QString& message)
 {
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    Q_UNUSED(file);
-    return true;
-#endif
-}
-
-bool fail(Dialogs& dialogs)
-{
-    dialogs.Tell(QLatin1String(kDataFileName) + QString::fromUtf8(" が書けません。"));
+    dialogs.Tell(message);
     return false;
 }
+
+bool fail(Dialogs& dialogs) { return fail(dialogs, QLatin1String(kDataFileName) + QString::fromUtf8(" が書けません。")); }
 
 } // namespace
 
 bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& dialogs)
 {
-    // What is on disk now, not what the graphs loaded last: another program may
-    // have changed the file since. A file that is there but cannot be read must
-    // not be replaced by the new line alone.
+    // Another copy of the program saving into the same diary at the same
+    // moment would otherwise read the file before this save renames its new
+    // one into place, and one of the two readings would be gone. A copy that
+    // holds the lock for long (hung, or stopped) must not freeze this window:
+    // after a while the user is told, and the typed values stay.
+    const FolderLock lock(dataPath);
+    if (!lock.Held())
+        return fail(dialogs, QLatin1String(kDataFileName) +
+                                 QString::fromUtf8(" は、ほかの Sanvelo が保存中のため書けません。"
+                                                   "しばらく待ってから、もう一度保存してください。"));
+
+    // What is on disk now, under the lock, not what the graphs loaded last:
+    // another program may have changed the file since. A file that is there
+    // but cannot be read (or is no regular file) must not be replaced by the
+    // new line alone.
+    std::optional<QByteArray> old = ReadWholeFile(dataPath);
+    if (!old) {
+        if (QFileInfo::exists(dataPath))
+            return fail(dialogs);
+        old.emplace();
+    }
+    const std::string_view oldBytes(old->constData(), static_cast<std::size_t>(old->size()));
+    // A diary saved as UTF-16 reads as readings without values; written back,
+    // every value would become 0. It is left for the user to convert.
+    if (IsUtf16Text(oldBytes))
+        return fail(dialogs, QLatin1String(kDataFileName) +
+                                 QString::fromUtf8(" は UTF-16 のテキストとして保存されているため、書き換えられません。"
+                                                   "Shift_JIS（ANSI）のテキストとして保存し直してから、"
+                                                   "もう一度保存してください。"));
+
     std::vector<Reading> readings;
     int count = 0;
     std::int16_t rangeTop = 0;
     std::int16_t rangeBottom = 0;
-    if (!LoadLongReadings(dataPath, readings, count, rangeTop, rangeBottom)) {
-        if (QFileInfo::exists(dataPath))
-            return fail(dialogs);
-        readings.clear();
-        count = 0;
-    }
+    ParseLongReadings(oldBytes, readings, count, rangeTop, rangeBottom);
 
     // The rename would go through on a read-only file in a writable folder;
     // the file's own protection is what the user set, so it is honoured.
@@ -148,11 +160,14 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
     const std::size_t firstTab = LineText.find('\t');
     const DateTime newTime = ParseDateTime(LineText.substr(0, firstTab)).value_or(DateTime::zero());
 
-    std::size_t bound = LineText.size() + LineWriter::kLineEnd.size();
+    // An editor that marked the file as UTF-8 finds its mark where it left it.
+    const std::string_view mark = oldBytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark : std::string_view();
+    std::size_t bound = mark.size() + LineText.size() + LineWriter::kLineEnd.size();
     for (int i = 0; i < count; ++i)
         bound += LineWriter::sizeBound(readings[static_cast<std::size_t>(i)]);
     QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
     LineWriter writer(out.data());
+    writer.put(mark);
 
     bool written = false;
     for (int i = 0; i < count; ++i) {
@@ -168,22 +183,8 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
         writer.put(LineText);
         writer.put(LineWriter::kLineEnd);
     }
-    out.truncate(static_cast<qsizetype>(writer.position() - out.constData()));
-
-    // Written beside the old file and renamed over it once every byte is on
-    // disk; QSaveFile keeps the old file's permissions and removes its
-    // temporary file when the save is given up. Its commit does not look at
-    // what the final flush and sync report, though: a disk that fills up while
-    // the buffer goes out would still have the cut-off file renamed over the
-    // diary. So both are done and checked here first.
-    QSaveFile file(dataPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(dialogs);
-    if (file.write(out) != out.size() || !file.flush() || !syncToDisk(file)) {
-        file.cancelWriting();
-        return fail(dialogs);
-    }
-    if (!file.commit())
+    const auto size = static_cast<std::size_t>(writer.position() - out.constData());
+    if (!ReplaceFileDurably(dataPath, std::string_view(out.constData(), size)))
         return fail(dialogs);
     return true;
 }

@@ -14,6 +14,7 @@
 #endif
 
 #include "common/numbers.h"
+#include "platform/file_safety.h"
 #include "readings/line_splitter.h"
 
 namespace sanvelo {
@@ -47,20 +48,11 @@ bool readRest(QFile& file, QByteArray& into)
 // straight into the array.
 bool readWholeFileInto(const QString& path, QByteArray& buffer)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     buffer.resize(0); // keeps the capacity
     return readRest(file, buffer);
-}
-
-// As readWholeFileInto, into a new array; nothing when it cannot be read.
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QByteArray bytes;
-    if (!readWholeFileInto(path, bytes))
-        return std::nullopt;
-    return bytes;
 }
 
 std::optional<std::string_view> viewOf(const std::optional<QByteArray>& bytes)
@@ -435,8 +427,8 @@ std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
             return std::nullopt;
         return whole();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     // The file is compared with the memo's bytes as it is read, a piece at a
     // time into a buffer that stays in the processor's cache: megabytes are
@@ -470,12 +462,20 @@ std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
 
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
 
+std::optional<QByteArray> ReadWholeFile(const QString& path)
+{
+    QByteArray bytes;
+    if (!readWholeFileInto(path, bytes))
+        return std::nullopt;
+    return bytes;
+}
+
 bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
                       std::int16_t& rangeBottom, LoadMemo* memo)
 {
     std::optional<QByteArray> plain;
     bool same = false;
-    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = readWholeFile(path));
+    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = ReadWholeFile(path));
     if (!bytes) {
         rangeTop = 180;
         rangeBottom = 40;
@@ -496,12 +496,28 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
         return true;
     }
 
+    bool inTimeOrder = false;
+    ParseLongReadings(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder);
+    if (memo) {
+        memo->m_valid = true;
+        memo->m_marksChanged = false;
+        memo->m_inTimeOrder = inTimeOrder;
+        memo->m_count = count;
+        memo->m_rangeTop = rangeTop;
+        memo->m_rangeBottom = rangeBottom;
+    }
+    return true;
+}
+
+void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
+                       std::int16_t& rangeBottom, bool* inTimeOrderOut)
+{
     // The highest High and the lowest non-zero Low, in int so that nothing
     // below can overflow.
     int top = 0;
     int bottom = 999;
     bool inTimeOrder = false;
-    count = parseReadings(*bytes, list, UnreadDate::LastReadable, inTimeOrder, [&](std::size_t i, std::chrono::sys_days) {
+    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, [&](std::size_t i, std::chrono::sys_days) {
                               const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
@@ -524,22 +540,15 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
         bottom = 40;
     rangeTop = static_cast<std::int16_t>(top);
     rangeBottom = static_cast<std::int16_t>(bottom);
-    if (memo) {
-        memo->m_valid = true;
-        memo->m_marksChanged = false;
-        memo->m_inTimeOrder = inTimeOrder;
-        memo->m_count = count;
-        memo->m_rangeTop = rangeTop;
-        memo->m_rangeBottom = rangeBottom;
-    }
-    return true;
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
 }
 
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo)
 {
     std::optional<QByteArray> plain;
     bool same = false;
-    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = readWholeFile(path));
+    const auto bytes = memo ? memo->Read(path, same) : viewOf(plain = ReadWholeFile(path));
     if (!bytes)
         return false;
     if (same && memo->m_count == static_cast<int>(list.size())) {

@@ -21,6 +21,10 @@ inline constexpr char kDataFileName[] = "Datafile.txt";
 // appDir ends in exactly one "/".
 QString DataFilePath(const QString& appDir);
 
+// The whole file's bytes; nothing when it cannot be read to its end, or is not
+// a regular file.
+std::optional<QByteArray> ReadWholeFile(const QString& path);
+
 // The bytes a list was last loaded from, kept by a graph that reloads the same
 // diary again and again (every resize does). When a reload finds the very same
 // bytes, the list still holds what they gave and they are not parsed again.
@@ -63,6 +67,10 @@ private:
 // setting the range to 180/40, when the file cannot be opened.
 bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
                       std::int16_t& rangeBottom, LoadMemo* memo = nullptr);
+// The same from the whole file's bytes, already read; inTimeOrder, when given,
+// tells whether no reading is earlier than the one before it.
+void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
+                       std::int16_t& rangeBottom, bool* inTimeOrder = nullptr);
 // As above with the short-term list's rule for unreadable dates, then MarkShortDays.
 // Returns false, leaving everything alone, when the file cannot be opened.
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo = nullptr);
