@@ -212,8 +212,8 @@ TEST_F(EntryTest, AFailedSaveLosesNothingTyped)
     EXPECT_TRUE(QFileInfo(folder.Path(QStringLiteral("Datafile.txt"))).isDir());
 }
 
-// A field holds one line whatever is pasted into it, and what the date and
-// time fields hold goes into the diary as code page 932 text.
+// A field holds one line without TABs whatever is pasted into it, and what the
+// date and time fields hold goes into the diary as code page 932 text.
 TEST_F(EntryTest, PastedTextKeepsTheDiaryWhole)
 {
     const struct {
@@ -226,7 +226,10 @@ TEST_F(EntryTest, PastedTextKeepsTheDiaryWhole)
         {"abc", 2, "x\ny", "abxc"},
         {"abc", 1, "x\ry\r\nz", "axbc"},
         {"abc", 3, "\r\n", "abc"},
-        {"", 0, "a\tb", "a\tb"},
+        // A TAB would shift the fields of the saved line; it and the other
+        // control characters are dropped, the text around them kept.
+        {"", 0, "02/01/14\t08:30", "02/01/1408:30"},
+        {"ab", 1, "\x01x\x1f\x7fy\x9f", "axyb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pasted);

@@ -12,8 +12,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/help_viewer.h"
 #include "graphs/mod_long_graph.h"
@@ -329,4 +336,52 @@ TEST(MainWindow, TheMouseOverTheShortGraphShowsTheReadingUnderIt)
 
     QTest::mouseMove(w->picShortGraph, QPoint(w->picShortGraph->width() - 2, 50));
     EXPECT_TRUE(w->lblTextTip->text().isEmpty());
+}
+
+// FIFOs named like the diary and the settings file (a tool's leftover, a
+// mistaken mkfifo) would block every open for reading until some program
+// writes into them. The window starts all the same, and a save says that the
+// diary cannot be written.
+TEST(MainWindow, StartsBesideFifosNamedLikeItsFiles)
+{
+    ProgramFolder folder;
+    const QStringList names{QStringLiteral("Datafile.txt"), QStringLiteral("Sanvelo.ini")};
+    for (const QString& name : names)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.Path(name)).constData(), 0644), 0);
+
+    // A start-up that blocks is let go after a while by opening the FIFOs for
+    // writing, again and again, so that the test fails instead of hanging.
+    std::atomic<bool> started{false};
+    std::atomic<bool> letGo{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!started) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                letGo = true;
+                for (const QString& name : names) {
+                    const int fd = ::open(QFile::encodeName(folder.Path(name)).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    auto w = folder.Open();
+    started = true;
+    watchdog.join();
+    EXPECT_FALSE(letGo) << "start-up waited on a FIFO";
+    EXPECT_TRUE(w->Loaded());
+
+    w->txtAfter[2]->setText(QStringLiteral("120"));
+    w->txtAfter[3]->setText(QStringLiteral("80"));
+    w->txtAfter[4]->setText(QStringLiteral("60"));
+    w->SaveReading();
+    EXPECT_EQ(folder.dialogs.told, QStringList{QStringLiteral("Datafile.txt が書けません。")});
+    EXPECT_EQ(w->txtAfter[2]->text(), QStringLiteral("120"));
+    for (const QString& name : names) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder.Path(name)).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "graphs/insert_reading.h"
+#include "platform/file_safety.h"
 #include "readings/data_file.h"
 #include "support/child_process.h"
 #include "support/scripted_dialogs.h"
@@ -257,6 +259,184 @@ TEST_F(InsertReadingTest, KeepsTheFilesPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(readFile(), written("02/01/14 08:00") + newLine("02/01/14 09:00") + "\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Diaries in other encodings
+
+// A diary as Windows Notepad saves "Unicode": UTF-16, little-endian unless
+// said otherwise, with or without its mark.
+std::string utf16(const std::string& ascii, bool bigEndian = false, bool mark = true)
+{
+    std::string out = mark ? (bigEndian ? "\xFE\xFF"s : "\xFF\xFE"s) : ""s;
+    for (char c : ascii) {
+        if (bigEndian)
+            out.push_back('\0');
+        out.push_back(c);
+        if (!bigEndian)
+            out.push_back('\0');
+    }
+    return out;
+}
+
+TEST_F(InsertReadingTest, AUtf16DiaryIsNeverRewritten)
+{
+    const std::string text = written("02/01/14 08:00") + written("02/01/14 09:00");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"little-endian with its mark", utf16(text)},
+        {"big-endian with its mark", utf16(text, true)},
+        {"without a mark", utf16(text, false, false)},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.bytes);
+        dialogs.told.clear();
+        EXPECT_FALSE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs)) << c.name;
+        ASSERT_EQ(dialogs.told.size(), 1) << c.name;
+        EXPECT_TRUE(dialogs.told[0].startsWith("Datafile.txt ")) << c.name;
+        EXPECT_TRUE(dialogs.told[0].contains("UTF-16")) << c.name;
+        EXPECT_EQ(readFile(), c.bytes) << c.name;
+        EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"}) << c.name;
+    }
+}
+
+TEST_F(InsertReadingTest, ANulOnAFewLinesIsNoUtf16)
+{
+    const std::string before = written("02/01/14 08:00", "a\0b"s) + written("02/01/14 09:00") + written("02/01/14 10:00");
+    writeFile(before);
+    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 11:00"), dialogs));
+    EXPECT_EQ(readFile(), before + newLine("02/01/14 11:00") + "\r\n");
+    EXPECT_TRUE(dialogs.told.isEmpty());
+}
+
+// The mark hides no reading, and stays where the editor put it.
+TEST_F(InsertReadingTest, AUtf8MarkStaysAtTheStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    writeFile(mark + written("02/01/14 08:00") + written("02/01/14 09:00"));
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 07:00"), dialogs));
+    EXPECT_EQ(readFile(), mark + newLine("02/01/14 07:00") + "\r\n" + written("02/01/14 08:00") +
+                              written("02/01/14 09:00"));
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs));
+    EXPECT_EQ(readFile(), mark + newLine("02/01/14 07:00") + "\r\n" + written("02/01/14 08:00") +
+                              newLine("02/01/14 08:30") + "\r\n" + written("02/01/14 09:00"));
+    EXPECT_TRUE(dialogs.told.isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Other copies of the program, and what else a folder may hold
+
+TEST_F(InsertReadingTest, ADiaryKeptBusyByAnotherCopyIsReportedAndLeftAlone)
+{
+    const std::string before = written("02/01/14 08:00");
+    writeFile(before);
+    const FolderLock otherCopy(path());
+    ASSERT_TRUE(otherCopy.Held());
+    EXPECT_FALSE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    ASSERT_EQ(dialogs.told.size(), 1);
+    EXPECT_TRUE(dialogs.told[0].startsWith("Datafile.txt "));
+    EXPECT_NE(dialogs.told[0], kCannotWrite);
+    EXPECT_EQ(readFile(), before);
+}
+
+// A FIFO named like the diary would block any open for reading until a writer
+// comes; the save says it cannot write, at once, and leaves the FIFO alone.
+TEST_F(InsertReadingTest, AFifoNamedLikeTheDiaryIsNotWritten)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0644), 0);
+    const int code = test::RunInChild(
+        [&] {
+            ::alarm(10);
+            test::ScriptedDialogs inChild;
+            const bool ok = InsertReading(path(), newLine("02/01/14 09:00"), inChild);
+            return ok ? 1 : inChild.told == QStringList{kCannotWrite} ? 0 : 2;
+        },
+        false);
+    EXPECT_EQ(code, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
+}
+
+// Copies of the program saving into one large diary at the same moments: every
+// reading each of them saved is there afterwards, once.
+TEST_F(InsertReadingTest, SavesOfSeveralCopiesAtOnceLoseNothing)
+{
+    std::string before;
+    for (int i = 0; i < 3000; ++i) {
+        char field1[32];
+        std::snprintf(field1, sizeof field1, "01/%02d/%02d %02d:%02d", 1 + i / 250 % 12, 1 + i / 9 % 28, i % 24,
+                      i % 60);
+        before += written(field1, "old");
+    }
+    writeFile(before);
+
+    constexpr int kCopies = 4;
+    constexpr int kSaves = 40;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> copies;
+    for (int copy = 0; copy < kCopies; ++copy) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            // All start together, when the parent closes its end of the pipe.
+            (void)!::read(go[0], &c, 1);
+            test::ScriptedDialogs inChild;
+            for (int i = 0; i < kSaves; ++i) {
+                char line[64];
+                std::snprintf(line, sizeof line, "02/%02d/%02d %02d:%02d\t 120\t  80\t  60\tcopy %d save %d",
+                              1 + i % 12, 1 + copy, i % 24, i, copy, i);
+                if (!InsertReading(path(), line, inChild))
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        copies.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t pid : copies) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's save failed";
+    }
+
+    const auto after = readFile();
+    ASSERT_TRUE(after.has_value());
+    for (int copy = 0; copy < kCopies; ++copy)
+        for (int i = 0; i < kSaves; ++i) {
+            const std::string note = "\tcopy " + std::to_string(copy) + " save " + std::to_string(i) + "\r\n";
+            const auto at = after->find(note);
+            EXPECT_NE(at, std::string::npos) << "lost:" << note;
+            EXPECT_EQ(after->find(note, at + 1), std::string::npos) << "twice:" << note;
+        }
+    EXPECT_EQ(std::count(after->begin(), after->end(), '\n'), 3000 + kCopies * kSaves);
+    EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
+}
+
+// The rewritten diary stays the user's: root saving into a diary in someone's
+// folder (an administrator's session, a launcher run with sudo) gives back
+// the file with its owner, group and mode.
+TEST_F(InsertReadingTest, KeepsTheFilesOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    writeFile(written("02/01/14 08:00"));
+    constexpr gid_t kUsers = 100;
+    ASSERT_EQ(::chown(QFile::encodeName(path()).constData(), test::kNobody, kUsers), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0660), 0);
+    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, test::kNobody);
+    EXPECT_EQ(st.st_gid, kUsers);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 // ---------------------------------------------------------------------------

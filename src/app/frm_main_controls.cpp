@@ -40,9 +40,11 @@ void setTextColour(QWidget* w, const QColor& c)
     w->setPalette(p);
 }
 
-// A text box holds one line. A line break pasted or dropped into it ends the
-// inserted text there, as a one-line box of any desktop does, so no typed field
-// can break the diary's line in two.
+// A text box holds one line of text. A line break pasted or dropped into it
+// ends the inserted text there, as a one-line box of any desktop does, and a
+// TAB or any other control character is dropped: the diary's fields are cut at
+// TABs and its lines at line breaks, so a pasted one would shift the fields of
+// the saved line or break it in two.
 class OneLine final : public QValidator {
 public:
     using QValidator::QValidator;
@@ -51,14 +53,21 @@ public:
         const auto lineBreak = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
             return c == QLatin1Char('\r') || c == QLatin1Char('\n');
         });
-        if (lineBreak == input.cend())
-            return Acceptable;
-        const qsizetype from = lineBreak - input.cbegin();
-        // The inserted text ends at the cursor; drop it from its first line
-        // break on. (A text cut here cannot be undone with Ctrl+Z: the line
-        // edit takes the validator's text as a new text.)
-        input.remove(from, std::max<qsizetype>(pos, from + 1) - from);
-        pos = static_cast<int>(from);
+        if (lineBreak != input.cend()) {
+            const qsizetype from = lineBreak - input.cbegin();
+            // The inserted text ends at the cursor; drop it from its first line
+            // break on. (A text cut here cannot be undone with Ctrl+Z: the line
+            // edit takes the validator's text as a new text.)
+            input.remove(from, std::max<qsizetype>(pos, from + 1) - from);
+            pos = static_cast<int>(from);
+        }
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            if (input[i].category() != QChar::Other_Control)
+                continue;
+            input.remove(i, 1);
+            if (i < pos)
+                --pos;
+        }
         return Acceptable;
     }
 };

@@ -6,15 +6,17 @@
 
 namespace sanvelo::test {
 
-int RunInChild(const std::function<int()>& body, bool dropRoot)
+namespace {
+
+int runInChild(const std::function<int()>& body, bool dropRoot, const std::vector<gid_t>& groups)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
         if (dropRoot) {
-            if (::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            if (::geteuid() == 0 && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 ||
+                                     ::setuid(kNobody) != 0))
                 ::_exit(kChildStillPrivileged);
             if (::geteuid() == 0 || ::getegid() == 0 || ::setuid(0) == 0)
                 ::_exit(kChildStillPrivileged);
@@ -25,6 +27,15 @@ int RunInChild(const std::function<int()>& body, bool dropRoot)
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int RunInChild(const std::function<int()>& body, bool dropRoot) { return runInChild(body, dropRoot, {}); }
+
+int RunInChildInGroups(const std::function<int()>& body, const std::vector<gid_t>& groups)
+{
+    return runInChild(body, true, groups);
 }
 
 } // namespace sanvelo::test

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <vector>
 
 namespace sanvelo::test {
 
@@ -21,5 +22,9 @@ inline constexpr int kChildStillPrivileged = 120;
 // first becomes nobody (no supplementary groups) and makes sure it cannot
 // become root again.
 int RunInChild(const std::function<int()>& body, bool dropRoot = true);
+
+// As RunInChild with dropRoot, the child of root becoming nobody as a member of
+// the given supplementary groups too. Under another user it runs as that user.
+int RunInChildInGroups(const std::function<int()>& body, const std::vector<gid_t>& groups);
 
 } // namespace sanvelo::test
