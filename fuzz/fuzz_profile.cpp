@@ -6,7 +6,10 @@
 // write reads back (blanks around it dropped, cut to the buffer) and keeps
 // every other line as the reader sees it, byte for byte with its line end
 // (the last line may gain one); adding goes by at most a section header and
-// the new line; the values under every other key read as before.
+// the new line; the values under every other key read as before. CR LF, CR
+// alone and LF alone each end a line; the line ends a write adds are the
+// file's first one (CR LF when it has none), and CR LF where a lone CR would
+// run into the LF that ends the line after it.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -48,23 +51,42 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
-// Lines end at LF; a CR before the LF, or a CR that ends the whole text,
-// belongs to the line end.
+// Lines end at CR LF, at a CR alone or at an LF alone, looked at one byte at
+// a time.
 std::vector<Line> Lines(std::string_view all)
 {
     std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < all.size()) {
-        std::size_t lf = all.find('\n', pos);
-        std::size_t stop = lf == std::string_view::npos ? all.size() : lf;
-        std::size_t textEnd = stop;
-        if (textEnd > pos && all[textEnd - 1] == '\r')
-            --textEnd;
-        lines.push_back({std::string(all.substr(pos, textEnd - pos)),
-                         std::string(all.substr(textEnd, (lf == std::string_view::npos ? stop : lf + 1) - textEnd))});
-        pos = lf == std::string_view::npos ? all.size() : lf + 1;
+    Line line;
+    bool open = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        open = true;
+        const char c = all[i];
+        if (c == '\n') {
+            line.end = "\n";
+        } else if (c == '\r') {
+            line.end = (i + 1 < all.size() && all[i + 1] == '\n') ? "\r\n" : "\r";
+            i += line.end.size() - 1;
+        } else {
+            line.text.push_back(c);
+            continue;
+        }
+        lines.push_back(std::move(line));
+        line = Line{};
+        open = false;
     }
+    if (open)
+        lines.push_back(std::move(line));
     return lines;
+}
+
+// The line end a write gives the lines it adds: the first one of the file.
+std::string FileLineEnd(const std::vector<Line>& lines)
+{
+    for (const Line& l : lines) {
+        if (!l.end.empty())
+            return l.end;
+    }
+    return "\r\n";
 }
 
 std::string Shown(const std::vector<Line>& lines)
@@ -140,17 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every other line kept, in order: a replaced value keeps its line's key
     // part and line end; an added entry is one new line, after a new section
     // header when the section was not there. Only the old last line may gain
-    // a line end.
+    // a line end, when it had none, and that is the file's own.
     const std::vector<Line> newLines = Lines(after);
-    auto shownLines = [&] { return "\nold lines\n" + Shown(oldLines) + "new lines\n" + Shown(newLines); };
+    const std::string eol = FileLineEnd(oldLines);
+    auto shownLines = [&] {
+        return "\nfile's line end " + fuzz::Shown(eol) + "\nold lines\n" + Shown(oldLines) + "new lines\n" +
+               Shown(newLines);
+    };
     auto kept = [&](std::size_t i, const Line& now) {
         const Line& old = oldLines[i];
         if (old.text != now.text)
             return false;
         if (old.end == now.end)
             return true;
-        return i + 1 == oldLines.size() && old.end.find('\n') == std::string::npos &&
-               (now.end == "\n" || now.end == "\r\n");
+        return i + 1 == oldLines.size() && old.end.empty() && now.end == eol;
     };
     const std::string entry = std::string(k) + "=" + std::string(v);
     const std::size_t n = oldLines.size();
@@ -172,6 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (d < n && kept(d, newLines[d]))
             ++d;
         FUZZ_CHECK(newLines[d].text == entry, call() + shownLines());
+        // A lone CR is not written where an LF follows: that LF ends an empty
+        // line of its own.
+        const bool lfFollows = d + 1 < newLines.size() && newLines[d + 1].text.empty() && newLines[d + 1].end == "\n";
+        FUZZ_CHECK(newLines[d].end == ((eol == "\r" && lfFollows) ? "\r\n" : eol), call() + shownLines());
         for (std::size_t i = d; i < n; ++i)
             FUZZ_CHECK(kept(i, newLines[i + 1]), call() + shownLines());
     } else {
@@ -179,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < n; ++i)
             FUZZ_CHECK(kept(i, newLines[i]), call() + shownLines());
         FUZZ_CHECK(newLines[n].text == "[" + std::string(s) + "]" && newLines[n + 1].text == entry, call() + shownLines());
+        FUZZ_CHECK(newLines[n].end == eol && newLines[n + 1].end == eol, call() + shownLines());
     }
 
     for (std::size_t i = 0; i < others.size(); ++i) {

@@ -95,7 +95,11 @@ TEST_F(ProfileRead, FindsValuesTheWayTheFileWasWritten)
         {"header without ]", "[Work\r\nSpan=2\r\n", "Work", "Span", "2"},
         {"text after ]", "[Work] ; options\r\nSpan=2\r\n", "Work", "Span", "2"},
         {"line without =", "[Work]\r\nSpan\r\nLong=2\r\n", "Work", "Span", ""},
-        {"lone CR stays in the line", "[Work]\rSpan=2\r\n", "Work", "Span", ""},
+        {"CR alone ends a line", "[Work]\rSpan=2\r", "Work", "Span", "2"},
+        {"CR alone in the middle of a value ends it", "[Work]\r\nSpan=2\r3\r\n", "Work", "Span", "2"},
+        {"mixed line ends", "; x\r[Other]\nSpan=9\r\n\r[Work]\n\rSpan=4", "Work", "Span", "4"},
+        {"LF CR is two line ends, not one", "[Other]\n\r[Work]\n\rSpan=2\n\r", "Work", "Span", "2"},
+        {"a CR at the very end is not part of the value", "[Work]\nSpan=2\r", "Work", "Span", "2"},
         {"NUL bytes on a line of their own", "[Work]\r\nA=1\r\n\0\0\0\r\nSpan=2\r\n"s, "Work", "Span", "2"},
         {"empty file", "", "Work", "Span", ""},
     };
@@ -205,6 +209,21 @@ TEST_F(ProfileWrite, NewKeyGoesAfterTheLastFilledLineOfItsSection)
         {"new section after a line without end", "[Windows]\nMain=1", "[Windows]\nMain=1\n[Work]\nSpan=3\n"},
         {"a file of one line without any line end", "; x", "; x\r\n[Work]\r\nSpan=3\r\n"},
         {"blank value replaced", "[Work]\r\nSpan=\r\n", "[Work]\r\nSpan=3\r\n"},
+        {"CR file stays CR", "[Work]\rLong=0\r\r[Windows]\r", "[Work]\rLong=0\rSpan=3\r\r[Windows]\r"},
+        {"new section in a CR file", "[Windows]\rMain=1\r", "[Windows]\rMain=1\r[Work]\rSpan=3\r"},
+        {"CR file whose last line has no line end", "[Work]\rLong=0", "[Work]\rLong=0\rSpan=3\r"},
+        {"value replaced in a CR file", "[Work]\rSpan=1\rLong=0\r", "[Work]\rSpan=3\rLong=0\r"},
+        {"a CR inside the old value now ends its line, which stays", "[Work]\r\nSpan=1\r2\r\n",
+         "[Work]\r\nSpan=3\r2\r\n"},
+        {"a CR at the very end stays a CR", "[Work]\r\nLong=0\r", "[Work]\r\nLong=0\rSpan=3\r\n"},
+        {"a CR at the very end before a new section", "[Windows]\r\nMain=1\r",
+         "[Windows]\r\nMain=1\r[Work]\r\nSpan=3\r\n"},
+        {"a file of one CR", "\r", "\r[Work]\rSpan=3\r"},
+        {"the first line end counts in a mixed file", "[Work]\nLong=0\r\n\r", "[Work]\nLong=0\r\nSpan=3\n\r"},
+        // A CR right before an LF would join it into one line end and swallow
+        // the blank line that follows.
+        {"a new CR line end is not written before an LF", "[Work]\rLong=0\n\n[X]\r",
+         "[Work]\rLong=0\nSpan=3\r\n\n[X]\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +232,22 @@ TEST_F(ProfileWrite, NewKeyGoesAfterTheLastFilledLineOfItsSection)
         EXPECT_EQ(readBytes(path()), c.after);
         EXPECT_EQ(get(path(), "Work", "Span"), "3");
     }
+}
+
+// A settings file converted to CR line ends by some tool: every setting in it
+// stays readable after a write, and the file keeps its one kind of line end.
+TEST_F(ProfileWrite, CrFileKeepsEverySetting)
+{
+    writeBytes(path(), "[Work]\rSpan=5\rPalse=0\rLong=2\r\r[Windows]\rMain=1275,2430,10815,7590\r");
+    ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
+    ASSERT_TRUE(WritePrivateProfileString("Work", "StartDay", "26/01/02", path()));
+    EXPECT_EQ(get(path(), "Work", "Span"), "3");
+    EXPECT_EQ(get(path(), "Work", "Palse"), "0");
+    EXPECT_EQ(get(path(), "Work", "Long"), "2");
+    EXPECT_EQ(get(path(), "Work", "StartDay"), "26/01/02");
+    EXPECT_EQ(get(path(), "Windows", "Main"), "1275,2430,10815,7590");
+    EXPECT_EQ(readBytes(path()),
+              "[Work]\rSpan=3\rPalse=0\rLong=2\rStartDay=26/01/02\r\r[Windows]\rMain=1275,2430,10815,7590\r");
 }
 
 TEST_F(ProfileWrite, GarbageFileIsKeptAroundTheNewValue)

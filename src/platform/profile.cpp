@@ -1,7 +1,9 @@
 #include "platform/profile.h"
 
+#include "platform/file_safety.h"
+
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
@@ -48,30 +50,49 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 // One line of the file as offsets into the whole text. `end` stops before the
-// line end (LF or CR LF, a CR at the very end of the text too); `next` is where
-// the following line starts, equal to `end` for a last line without a line end.
+// line end, which is CR LF, CR alone or LF alone: a file saved on any desktop,
+// or converted by some tool, reads as the lines it shows in an editor. `next`
+// is where the following line starts, equal to `end` for a last line without a
+// line end.
 struct Line {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t next = 0;
+
+    bool hasEnd() const { return next > end; }
 };
+
+// Where the line end that starts at `at` (a CR or an LF) stops.
+std::size_t pastLineEnd(std::string_view text, std::size_t at)
+{
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
 
 std::vector<Line> splitLines(std::string_view text)
 {
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t lf = text.find('\n', pos);
+        const std::size_t stop = text.find_first_of("\r\n", pos);
         Line line;
         line.begin = pos;
-        line.end = lf == std::string_view::npos ? text.size() : lf;
-        line.next = lf == std::string_view::npos ? text.size() : lf + 1;
-        if (line.end > line.begin && text[line.end - 1] == '\r')
-            --line.end;
+        line.end = stop == std::string_view::npos ? text.size() : stop;
+        line.next = stop == std::string_view::npos ? text.size() : pastLineEnd(text, stop);
         lines.push_back(line);
         pos = line.next;
     }
     return lines;
+}
+
+// The line end the file already uses, its first one, for the lines a write
+// adds: a file kept with LF or CR line ends by its owner's tools stays that
+// way instead of turning mixed. CR LF for a file that has none yet.
+std::string_view lineEndOf(std::string_view text)
+{
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos)
+        return "\r\n";
+    return text.substr(at, pastLineEnd(text, at) - at);
 }
 
 enum class Kind { Blank, Comment, Section, Entry, Other };
@@ -112,11 +133,13 @@ Parsed parse(std::string_view line)
     return p;
 }
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read. Only a regular file is
+// opened: a FIFO named like the file would hold start-up until some other
+// program wrote into it, and a device might never end.
 std::optional<std::string> readAll(const QString& file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!OpenRegularFile(in, file))
         return std::nullopt;
     QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
@@ -124,15 +147,12 @@ std::optional<std::string> readAll(const QString& file)
     return bytes.toStdString();
 }
 
-// Ends the text's last line, which has no LF. One that stops at a CR gets
-// only the LF: the CR followed by a whole line end would become part of the
-// line, and of its value.
-void endLastLine(std::string& text, const std::string& eol)
+// The line end of a line added just before `text[at]`. A CR alone right
+// before an LF would join it into one line end, and the line the LF ended
+// would be gone; there the added line ends in CR LF.
+std::string_view lineEndBefore(std::string_view text, std::size_t at, std::string_view eol)
 {
-    if (!text.empty() && text.back() == '\r')
-        text.push_back('\n');
-    else
-        text.append(eol);
+    return eol == "\r" && at < text.size() && text[at] == '\n' ? std::string_view("\r\n") : eol;
 }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -190,19 +210,23 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     if (!writableSection(section) || !writableKey(key) || hasLineBreak(value))
         return false;
 
+    // Another copy of the program writing between our read and our rename
+    // would have its value dropped by ours. The diary's saves take the same
+    // lock. A copy that keeps it past the wait costs this value, not the file.
+    const FolderLock lock(file);
+    if (!lock.Held())
+        return false;
+
     std::string text;
-    if (QFile::exists(file)) {
-        // An existing file we cannot read must not be replaced by one holding
-        // only the new value.
-        std::optional<std::string> old = readAll(file);
-        if (!old)
-            return false;
+    if (std::optional<std::string> old = readAll(file)) {
         text = std::move(*old);
+    } else if (QFileInfo::exists(file)) {
+        // An existing file we cannot read (or no regular file at all) must
+        // not be replaced by one holding only the new value.
+        return false;
     }
 
-    std::size_t firstLf = text.find('\n');
-    const std::string eol =
-        (firstLf == std::string::npos || (firstLf > 0 && text[firstLf - 1] == '\r')) ? "\r\n" : "\n";
+    const std::string_view eol = lineEndOf(text);
 
     const std::vector<Line> lines = splitLines(text);
     auto parsedAt = [&](std::size_t i) {
@@ -240,27 +264,21 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     } else if (header) {
         const Line& line = lines[lastFilled];
         updated = text.substr(0, line.next);
-        if (text[line.next - 1] != '\n')
-            endLastLine(updated, eol); // the file's last line had no line end
-        updated.append(key).append("=").append(value).append(eol);
+        if (!line.hasEnd())
+            updated.append(eol); // the file's last line had no line end
+        updated.append(key).append("=").append(value).append(lineEndBefore(text, line.next, eol));
         updated.append(text, line.next);
     } else {
         updated = text;
-        if (!updated.empty() && updated.back() != '\n')
-            endLastLine(updated, eol);
+        if (!lines.empty() && !lines.back().hasEnd())
+            updated.append(eol);
         updated.append("[").append(section).append("]").append(eol);
         updated.append(key).append("=").append(value).append(eol);
     }
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(updated.size());
-    if (out.write(updated.data(), size) != size) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // Checked before it commits: a disk that fills up while the new file is
+    // written leaves the old one whole, with the user's span and placement.
+    return ReplaceFileDurably(file, updated);
 }
 
 } // namespace sanvelo
