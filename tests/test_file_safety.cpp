@@ -116,6 +116,23 @@ TEST_F(FileSafetyTest, TheFolderLockWaitsForItsHolderAndNoLonger)
     EXPECT_TRUE(other.Held());
 }
 
+// Two program folders that link to one diary meet at the lock of the folder
+// that really holds it.
+TEST_F(FileSafetyTest, LinksMeetAtTheLockOfTheirTargetsFolder)
+{
+    ASSERT_TRUE(QDir().mkdir(at("sync")));
+    ASSERT_TRUE(QDir().mkdir(at("program")));
+    const QString target = at("sync") + "/Datafile.txt";
+    writeFile(target, "diary");
+    const QString link = at("program") + "/Datafile.txt";
+    ASSERT_EQ(::symlink(native(target).constData(), native(link).constData()), 0);
+
+    const FolderLock throughTheLink(link);
+    ASSERT_TRUE(throughTheLink.Held());
+    EXPECT_FALSE(FolderLock(target, 0ms).Held());
+    EXPECT_TRUE(FolderLock(at("program") + "/Sanvelo.ini", 0ms).Held());
+}
+
 TEST_F(FileSafetyTest, ReplacesTheTargetOfASymlinkAndKeepsTheLink)
 {
     ASSERT_TRUE(QDir().mkdir(at("sync")));

@@ -513,6 +513,9 @@ const ProtectionCase kProtectionCases[] = {
     // The same child with nothing protected saves: the failures above come
     // from the protection, not from the way the child is run.
     {"nothing protected", 0755, 0644, true},
+    // The lock between copies needs the folder opened; where it cannot be
+    // listed the save goes on without it.
+    {"a folder that can be written but not listed", 0333, 0644, true},
 };
 
 class InsertReadingProtection : public InsertReadingTest,

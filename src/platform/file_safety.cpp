@@ -82,9 +82,16 @@ bool IsPresentButNotRegular(const QString& path)
 
 FolderLock::FolderLock(const QString& filePath, std::chrono::milliseconds wait)
 {
-    m_fd = openFolder(QFileInfo(filePath).absolutePath());
-    if (m_fd < 0)
+    // The folder of what gets replaced: copies that reach one diary through
+    // links in different folders still meet at one lock.
+    m_fd = openFolder(folderOfTarget(filePath));
+    if (m_fd < 0) {
+        // A folder the user may write but not list (mode 0333), or one that
+        // is gone: no lock to be had, and the write itself tells whether it
+        // can be done. Only another holder makes a writer give up.
+        m_held = true;
         return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {

@@ -21,26 +21,26 @@ bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode 
 // Something is at path (after symlinks) that is not a regular file.
 bool IsPresentButNotRegular(const QString& path);
 
-// Holds the advisory lock of the folder that holds a file, so that the
-// read-change-replace of that file by one copy of the program never interleaves
-// with another copy's. Every writer of the program's files in a folder takes
-// the same lock. It is not re-entrant: a process that asks for it twice waits
-// for itself.
+// Holds the advisory lock of the folder that holds a file (a symlink's target
+// for a link), so that the read-change-replace of that file by one copy of the
+// program never interleaves with another copy's. Every writer of the program's
+// files in a folder takes the same lock. It is not re-entrant: a process that
+// asks for it twice waits for itself.
 class FolderLock {
 public:
     // How long a writer waits for another copy before it gives up.
     static constexpr std::chrono::milliseconds kDefaultWait{3000};
 
     // Waits at most `wait` for the lock of the folder of filePath. A folder
-    // whose file system keeps no locks counts as locked: the writer then goes
-    // on as it would without the lock.
+    // that cannot be opened (listing it is not allowed) or whose file system
+    // keeps no locks counts as locked: the writer then goes on as it would
+    // without the lock.
     explicit FolderLock(const QString& filePath, std::chrono::milliseconds wait = kDefaultWait);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // False when another process held the lock for the whole wait, or the
-    // folder could not be opened.
+    // False only when another holder kept the lock for the whole wait.
     bool Held() const { return m_held; }
 
 private:
