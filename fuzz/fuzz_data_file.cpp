@@ -3,13 +3,15 @@
 //
 // Properties:
 // - the line cutter (sixteen bytes at a time) gives the fields a plain
-//   byte-by-byte cut gives;
-// - both loaders read the same readings, values by the full leading-number
+//   byte-by-byte cut gives, lines ending at CR LF, CR or LF;
+// - both loaders read the same readings from the lines of the file after a
+//   UTF-8 byte-order mark at its start, values by the full leading-number
 //   rule, dates in the two-digit window, each its own rule for unreadable dates;
 //   the range encloses the values; the short list's day marks are right;
 // - writing the readings (WriteReadingLine + CR LF) and reading them again
 //   gives the same readings, seconds dropped, and writing those gives the same
-//   bytes again;
+//   bytes again (unless the first reading's unreadable field 1 begins with the
+//   byte-order mark: written at the file's start, it is passed over there);
 // - loads through a memo (as the graphs reload) give what plain loads give:
 //   the input's bytes, then the written bytes (a changed file), then those
 //   again after the long list's days were marked (the same file);
@@ -40,15 +42,17 @@ namespace {
 
 using Fields = std::array<std::string_view, 5>;
 
-// The plain cut: a line ends at CR (a LF right after it belongs to the line
-// end); fields at TABs, the first five kept.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The plain cut: a line ends at CR LF, at a CR alone or at a LF alone; fields
+// at TABs, the first five kept.
 std::vector<Fields> plainCut(std::string_view bytes)
 {
     std::vector<Fields> lines;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        std::size_t cr = bytes.find('\r', pos);
-        std::size_t end = cr == std::string_view::npos ? bytes.size() : cr;
+        std::size_t lineEnd = bytes.find_first_of("\r\n", pos);
+        std::size_t end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd;
         std::string_view line = bytes.substr(pos, end - pos);
         Fields fields{};
         std::size_t start = 0;
@@ -63,7 +67,7 @@ std::vector<Fields> plainCut(std::string_view bytes)
         pos = end;
         if (pos < bytes.size()) {
             ++pos;
-            if (pos < bytes.size() && bytes[pos] == '\n')
+            if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
                 ++pos;
         }
     }
@@ -187,6 +191,44 @@ void CheckShortMarks(const std::vector<Reading>& list)
         FUZZ_CHECK(list[i].FirstOfDay == first[i] && list[i].LastOfDay == last[i], "marks of reading " + std::to_string(i));
 }
 
+// Both loads of a file of these bytes against the rules, line by line: the
+// lines of the file after a byte-order mark at its start, by the plain cut.
+void CheckByTheRules(std::string_view bytes, const Loaded& loaded)
+{
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
+    DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
+    std::size_t i = 0;
+    for (const Fields& f : plainCut(bytes)) {
+        if (f[0].empty())
+            continue;
+        FUZZ_CHECK(i < loaded.longList.size(), "too few readings");
+        const Reading& l = loaded.longList[i];
+        const Reading& s = loaded.shortList[i];
+        auto where = [&] { return "reading " + std::to_string(i) + ": " + Describe(l); };
+        for (int k = 1; k <= 3; ++k) {
+            const std::int16_t expected = ToInt16(LeadingNumber(f[static_cast<std::size_t>(k)])).value_or(0);
+            const std::int16_t got = k == 1 ? l.High : k == 2 ? l.Low : l.Pulse;
+            FUZZ_CHECK(got == expected, where() + " field " + std::to_string(k + 1) + " " + Shown(f[static_cast<std::size_t>(k)]));
+        }
+        FUZZ_CHECK(l.Note == f[4], where());
+        if (auto t = ParseDateTime(f[0])) {
+            lastReadable = Windowed(*t);
+            FUZZ_CHECK(!l.UnreadField1 && l.TakenAt == lastReadable, where() + " from " + Shown(f[0]));
+            FUZZ_CHECK(s.TakenAt == l.TakenAt, where());
+        } else {
+            FUZZ_CHECK(l.UnreadField1 == std::string(f[0]), where());
+            FUZZ_CHECK(l.TakenAt == lastReadable && s.TakenAt == DateTime::zero(), where());
+        }
+        FUZZ_CHECK(s.High == l.High && s.Low == l.Low && s.Pulse == l.Pulse && s.Note == l.Note &&
+                       s.UnreadField1 == l.UnreadField1,
+                   where());
+        FUZZ_CHECK(!l.FirstOfDay && !l.LastOfDay, where());
+        ++i;
+    }
+    FUZZ_CHECK(i == loaded.longList.size(), "too many readings");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -209,36 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Both loaders against the rules, line by line.
     ScratchFolder::Write(path, bytes);
     const Loaded first = LoadBoth(path);
-    DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
-    std::size_t i = 0;
-    for (const Fields& f : lines) {
-        if (f[0].empty())
-            continue;
-        FUZZ_CHECK(i < first.longList.size(), "too few readings");
-        const Reading& l = first.longList[i];
-        const Reading& s = first.shortList[i];
-        auto where = [&] { return "reading " + std::to_string(i) + ": " + Describe(l); };
-        for (int k = 1; k <= 3; ++k) {
-            const std::int16_t expected = ToInt16(LeadingNumber(f[static_cast<std::size_t>(k)])).value_or(0);
-            const std::int16_t got = k == 1 ? l.High : k == 2 ? l.Low : l.Pulse;
-            FUZZ_CHECK(got == expected, where() + " field " + std::to_string(k + 1) + " " + Shown(f[static_cast<std::size_t>(k)]));
-        }
-        FUZZ_CHECK(l.Note == f[4], where());
-        if (auto t = ParseDateTime(f[0])) {
-            lastReadable = Windowed(*t);
-            FUZZ_CHECK(!l.UnreadField1 && l.TakenAt == lastReadable, where() + " from " + Shown(f[0]));
-            FUZZ_CHECK(s.TakenAt == l.TakenAt, where());
-        } else {
-            FUZZ_CHECK(l.UnreadField1 == std::string(f[0]), where());
-            FUZZ_CHECK(l.TakenAt == lastReadable && s.TakenAt == DateTime::zero(), where());
-        }
-        FUZZ_CHECK(s.High == l.High && s.Low == l.Low && s.Pulse == l.Pulse && s.Note == l.Note &&
-                       s.UnreadField1 == l.UnreadField1,
-                   where());
-        FUZZ_CHECK(!l.FirstOfDay && !l.LastOfDay, where());
-        ++i;
-    }
-    FUZZ_CHECK(i == first.longList.size(), "too many readings");
+    CheckByTheRules(bytes, first);
     CheckRange(first);
     CheckShortMarks(first.shortList);
     Memoized memoized;
@@ -249,6 +262,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = Written(first.longList);
     ScratchFolder::Write(path, text);
     const Loaded second = LoadBoth(path);
+    if (text.starts_with(kByteOrderMark)) {
+        // The first reading's unreadable field 1 began with the mark (after a
+        // mark or an empty line at the file's start); written at the file's
+        // start, the mark is passed over like any other there.
+        CheckByTheRules(text, second);
+        return 0;
+    }
     FUZZ_CHECK(second.longCount == first.longCount, "count after writing");
     for (std::size_t k = 0; k < second.longList.size(); ++k) {
         Reading expected = first.longList[k];

@@ -1,11 +1,13 @@
 // Readings made from the input (any minute of the two-digit window, any 16-bit
 // values, any note, now and then an unreadable first field) written by the
-// writer and read back.
+// writer, the lines ended by CR LF, CR or LF as the input chooses, and read
+// back.
 //
 // Properties: every line written by WriteReadingLine reads back, through both
-// loaders, to the reading it was written from (an unreadable first field comes
-// back as itself, dated by the loaders' rules); InsertReading writes the same
-// bytes for them as WriteReadingLine.
+// loaders, to the reading it was written from, whatever line ends stand
+// between the lines (an unreadable first field comes back as itself, dated by
+// the loaders' rules); InsertReading writes the same bytes for them as
+// WriteReadingLine, every line ended by CR LF.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -34,14 +36,22 @@ public:
     int told = 0;
 };
 
-// Bytes that a field can hold: no TAB, no CR.
+// Bytes that a field can hold: no TAB, no CR, no LF.
 std::string FieldBytes(FuzzedDataProvider& in, std::size_t maxLength)
 {
     std::string s = in.ConsumeRandomLengthString(maxLength);
     for (char& c : s)
-        if (c == '\t' || c == '\r')
+        if (c == '\t' || c == '\r' || c == '\n')
             c = ' ';
     return s;
+}
+
+// The line end after line i: all CR LF as the program writes, all LF, all CR,
+// or the three in turn.
+const char* LineEnd(int choice, int i)
+{
+    static const char* const kEnds[] = {"\r\n", "\n", "\r"};
+    return kEnds[choice < 3 ? choice : i % 3];
 }
 
 std::string Describe(const Reading& r)
@@ -56,6 +66,9 @@ std::string Describe(const Reading& r)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
+    // Taken first, so from the input's last byte: a seed with one byte more
+    // at its end makes the same readings with other line ends.
+    const int lineEnds = in.ConsumeIntegralInRange(0, 3);
     using namespace std::chrono;
     const auto firstMinute = sys_days{year{1969} / January / 1};
     const auto lastMinute = sys_days{year{2068} / December / 31} + hours{23} + minutes{59};
@@ -73,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.Pulse = in.ConsumeIntegral<std::int16_t>();
         if (in.ConsumeBool()) {
             std::string field1 = FieldBytes(in, 24);
-            if (!field1.empty() && !ParseDateTime(field1))
+            // Not a byte-order mark at the very start of the file: the reader
+            // passes over it there (fuzz_data_file holds it to that).
+            const bool markAtStart = i == 0 && field1.starts_with("\xEF\xBB\xBF");
+            if (!field1.empty() && !ParseDateTime(field1) && !markAtStart)
                 r.UnreadField1 = field1;
         }
         r.Note = FieldBytes(in, 40);
@@ -90,9 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectShort.push_back(s);
     }
 
-    std::string text;
-    for (const Reading& r : written)
-        text += WriteReadingLine(r) + "\r\n";
+    std::string text, crLfText;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        text += WriteReadingLine(written[i]) + LineEnd(lineEnds, static_cast<int>(i));
+        crLfText += WriteReadingLine(written[i]) + "\r\n";
+    }
     const QString path = Scratch().Path(kDataFileName);
     ScratchFolder::Write(path, text);
 
@@ -128,6 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!placed)
         expected += newLine + "\r\n";
     const std::string after = ScratchFolder::Read(path);
-    FUZZ_CHECK(after == text + newLine + "\r\n" && after == expected, Shown(after));
+    FUZZ_CHECK(after == crLfText + newLine + "\r\n" && after == expected, Shown(after));
     return 0;
 }

@@ -11,7 +11,6 @@
 
 #include "common/numbers.h"
 #include "readings/data_file.h"
-#include "readings/line_splitter.h"
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -106,15 +105,28 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
     };
     const DateTime t1 = at(2002, 1, 14, 8, 30);
     const DateTime t2 = at(2002, 1, 15, 9, 0);
+    const DateTime t3 = at(2002, 1, 16, 7, 45);
     const std::string l1 = "02/01/14 08:30\t 128\t  84\t  72\t";
     const std::string l2 = "02/01/15 09:00\t 130\t  86\t  70\tafter";
+    const std::string l3 = "02/01/16 07:45\t 125\t  80\t  68\tbefore breakfast";
+    const Expected r1{t1, 128, 84, 72, ""}, r2{t2, 130, 86, 70, "after"}, r3{t3, 125, 80, 68, "before breakfast"};
+    const std::string bom = "\xEF\xBB\xBF"; // UTF-8's byte-order mark
     const Case cases[] = {
-        {"the written form", l1 + "\r\n", {{t1, 128, 84, 72, ""}}},
-        {"no line end on the last line", l1 + "\r\n" + l2, {{t1, 128, 84, 72, ""}, {t2, 130, 86, 70, "after"}}},
-        {"CR alone ends a line", l1 + "\r" + l2 + "\r", {{t1, 128, 84, 72, ""}, {t2, 130, 86, 70, "after"}}},
-        {"LF alone is part of the line",
-         l1 + "\n" + l2 + "\n",
-         {{t1, 128, 84, 72, "\n02/01/15 09:00"}}},
+        {"the written form", l1 + "\r\n", {r1}},
+        {"no line end on the last line", l1 + "\r\n" + l2, {r1, r2}},
+        {"CR alone ends a line", l1 + "\r" + l2 + "\r" + l3 + "\r", {r1, r2, r3}},
+        {"LF alone ends a line", l1 + "\n" + l2 + "\n" + l3 + "\n", {r1, r2, r3}},
+        {"one LF line among CR LF lines", l1 + "\r\n" + l2 + "\n" + l3 + "\r\n", {r1, r2, r3}},
+        {"LF CR is two line ends with an empty line between", l1 + "\n\r" + l2 + "\n\r" + l3, {r1, r2, r3}},
+        {"typed lines with LF line ends",
+         "02/01/14 08:30\t128\t84\n02/01/15 9:00\n\n02/01/16 07:45\t1\t2\t3\tx\ty\n",
+         {{t1, 128, 84, 0, ""}, {t2}, {t3, 1, 2, 3, "x"}}},
+        {"a byte-order mark before the first reading", bom + l1 + "\r\n" + l2 + "\r\n", {r1, r2}},
+        {"a byte-order mark and LF line ends", bom + l1 + "\n" + l2 + "\n" + l3, {r1, r2, r3}},
+        {"a byte-order mark alone", bom, {}},
+        {"a byte-order mark is passed over only at the start",
+         l1 + "\r\n" + bom + l2,
+         {r1, {t1, 130, 86, 70, "after", bom + "02/01/15 09:00"}}},
         {"date and time only", "02/01/14 08:30\r\n", {{t1, 0, 0, 0, ""}}},
         {"fewer fields", "02/01/14 08:30\t128\t84\r\n", {{t1, 128, 84, 0, ""}}},
         {"seven fields", "02/01/14 08:30\t1\t2\t3\tnote\tsix\tseven\r\n", {{t1, 1, 2, 3, "note"}}},
@@ -161,8 +173,11 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(loadLong(c.bytes), static_cast<int>(c.readings.size()));
-        ASSERT_EQ(loadShort(c.bytes), static_cast<int>(c.readings.size()));
+        const int expectedCount = static_cast<int>(c.readings.size());
+        EXPECT_EQ(loadLong(c.bytes), expectedCount);
+        EXPECT_EQ(loadShort(c.bytes), expectedCount);
+        if (static_cast<int>(longList.size()) != expectedCount || static_cast<int>(shortList.size()) != expectedCount)
+            continue; // said above; the other cases are still worth seeing
         for (std::size_t i = 0; i < c.readings.size(); ++i) {
             SCOPED_TRACE("reading " + std::to_string(i));
             const Expected& e = c.readings[i];
@@ -177,58 +192,6 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
                 EXPECT_EQ(r.UnreadField1, e.unread);
             }
             EXPECT_FALSE(longList[i].FirstOfDay || longList[i].LastOfDay) << "a long load leaves the marks clear";
-        }
-    }
-}
-
-TEST(LineSplitter, AgreesWithAPlainReadingOfTheRules)
-{
-    // The splitter looks at sixteen bytes at once; every mix of TAB, CR, LF and
-    // other bytes is tried at every place around those blocks' edges.
-    auto plain = [](const std::string& bytes) {
-        std::vector<std::vector<std::string>> lines;
-        std::size_t pos = 0;
-        while (pos < bytes.size()) {
-            std::size_t cr = bytes.find('\r', pos);
-            std::string line = bytes.substr(pos, cr == std::string::npos ? std::string::npos : cr - pos);
-            pos = cr == std::string::npos ? bytes.size() : cr + 1;
-            if (pos < bytes.size() && bytes[pos] == '\n' && cr != std::string::npos)
-                ++pos;
-            std::vector<std::string> fields(5);
-            line += "\t\t\t\t";
-            std::size_t start = 0;
-            for (auto& f : fields) {
-                std::size_t tab = line.find('\t', start);
-                f = line.substr(start, tab - start);
-                start = tab + 1;
-            }
-            lines.push_back(fields);
-        }
-        return lines;
-    };
-    auto split = [](const std::string& bytes) {
-        std::vector<std::vector<std::string>> lines;
-        forEachDataLine(bytes, [&](const DataLineFields& f) {
-            lines.emplace_back();
-            for (std::string_view field : f.field)
-                lines.back().emplace_back(field);
-        });
-        return lines;
-    };
-    const char alphabet[] = {'a', '\t', '\r', '\n'};
-    for (int prefix : {0, 1, 11, 12, 13, 14, 15, 16, 17, 31}) {
-        for (int suffix : {0, 1, 9, 16}) {
-            for (int combo = 0; combo < 4 * 4 * 4 * 4 * 4; ++combo) {
-                std::string bytes(static_cast<std::size_t>(prefix), 'a');
-                for (int k = 0, c = combo; k < 5; ++k, c /= 4)
-                    bytes.push_back(alphabet[c % 4]);
-                bytes.append(static_cast<std::size_t>(suffix), 'b');
-                const auto expected = plain(bytes);
-                if (split(bytes) != expected) {
-                    ADD_FAILURE() << "bytes " << ::testing::PrintToString(bytes);
-                    return;
-                }
-            }
         }
     }
 }
@@ -514,6 +477,11 @@ TEST_F(DataFileTest, AReloadThroughTheMemoGivesWhatAPlainLoadGives)
     sameSize[sameSize.find("130")] = '4'; // one digit other, the length kept
     // Over 128 KiB, so the file is compared in several pieces.
     const std::string big = diary(5000);
+    auto withLf = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+            text.erase(at, 1);
+        return text;
+    };
     const struct {
         const char* what;
         std::string bytes;
@@ -529,6 +497,11 @@ TEST_F(DataFileTest, AReloadThroughTheMemoGivesWhatAPlainLoadGives)
         {"grown again", diary(5000, 4321) + "02/01/01 08:00\t 150\r\n"},
         {"empty", ""},
         {"empty again", ""},
+        {"LF line ends", withLf(small)},
+        {"the same with LF line ends", withLf(small)},
+        {"a long diary with LF line ends", withLf(big)},
+        {"the same again", withLf(big)},
+        {"a byte-order mark before it", "\xEF\xBB\xBF" + withLf(big)},
         {"the first", small},
     };
 

@@ -1,61 +1,23 @@
-// The loader reads the lines the program writes by the places of their TABs
-// and their "@@@@" values four bytes at once. Lines that only nearly have that
-// form must still be cut and read by the general rules: each test holds the
-// loader against a plain reading of those rules.
+// The loader reads the "@@@@" values of the lines the program writes four
+// bytes at once and their date and time in one go. Fields that only nearly
+// have that form must still be read by the general rules: each test holds the
+// loader against a plain reading of those rules. (How such lines are cut is
+// tested in test_line_splitter.cpp.)
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <random>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/calendar.h"
 #include "common/numbers.h"
 #include "readings/data_file.h"
-#include "readings/line_splitter.h"
 
 namespace sanvelo {
 namespace {
-
-using Fields = std::vector<std::string>;
-
-// The line rules read plainly: lines end at CR (a LF right after it belongs
-// to the line end), four TABs appended, fields cut at each TAB.
-std::vector<Fields> PlainCut(const std::string& bytes)
-{
-    std::vector<Fields> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t cr = bytes.find('\r', pos);
-        std::string line = bytes.substr(pos, cr == std::string::npos ? std::string::npos : cr - pos);
-        pos = cr == std::string::npos ? bytes.size() : cr + 1;
-        if (cr != std::string::npos && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
-        line += "\t\t\t\t";
-        Fields fields(5);
-        std::size_t start = 0;
-        for (auto& f : fields) {
-            const std::size_t tab = line.find('\t', start);
-            f = line.substr(start, tab - start);
-            start = tab + 1;
-        }
-        lines.push_back(fields);
-    }
-    return lines;
-}
-
-std::vector<Fields> Split(const std::string& bytes)
-{
-    std::vector<Fields> lines;
-    forEachDataLine(bytes, [&](const DataLineFields& f) {
-        lines.emplace_back();
-        for (std::string_view field : f.field)
-            lines.back().emplace_back(field);
-    });
-    return lines;
-}
 
 // A diary holding these bytes, loaded by the long-term rule.
 void LoadLong(const std::string& bytes, std::vector<Reading>& list, int& count)
@@ -70,43 +32,6 @@ void LoadLong(const std::string& bytes, std::vector<Reading>& list, int& count)
     }
     std::int16_t top = 0, bottom = 0;
     ASSERT_TRUE(LoadLongReadings(path, list, count, top, bottom));
-}
-
-// Lines in the written form, most of them then spoilt in one place: a TAB, CR
-// or LF put in, a byte dropped or doubled, a note with TABs and more fields,
-// a CR alone or no line end at all.
-TEST(WrittenFormLoading, NearlyWrittenLinesAreCutByTheRules)
-{
-    std::mt19937 rng(3);
-    const std::string written = "02/01/14 08:30\t 128\t  84\t  72\t";
-    const std::string notes[] = {"", "x", "\x93\xaa\x92\xc9", "note\tsixth\tseventh", "\t", "ab\ncd"};
-    const char spoilers[] = {'\t', '\r', '\n', ' ', 'a', '-', '\x93'};
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes;
-        for (int i = 0; i < 40; ++i) {
-            std::string line = written + notes[rng() % std::size(notes)];
-            switch (rng() % 4) {
-            case 0:
-                break; // as written
-            case 1:
-                line[rng() % line.size()] = spoilers[rng() % std::size(spoilers)];
-                break;
-            case 2:
-                line.erase(rng() % line.size(), 1);
-                break;
-            default:
-                line.insert(rng() % line.size(), 1, spoilers[rng() % std::size(spoilers)]);
-                break;
-            }
-            const unsigned ending = rng() % 8;
-            bytes += line + (ending == 0 ? "\r" : ending == 1 ? "" : "\r\n");
-        }
-        ASSERT_EQ(Split(bytes), PlainCut(bytes)) << ::testing::PrintToString(bytes);
-    }
-    // The form right at the end of the buffer, with and without its line end.
-    for (const std::string& bytes : {written, written + "\r", written + "\r\n", written + "n", written + "no",
-                                     written + "note", written + "\t\t", "\r\n" + written + "ab"})
-        EXPECT_EQ(Split(bytes), PlainCut(bytes)) << ::testing::PrintToString(bytes);
 }
 
 // Every four-byte value field over blanks, digits, signs and their neighbours

@@ -354,6 +354,18 @@ std::size_t markedCount(const std::vector<Reading>& list, int count)
 
 enum class UnreadDate { LastReadable, ZeroDate };
 
+// The file's bytes without a UTF-8 byte-order mark at its very start. Editors
+// that save UTF-8 put one there, and it would stand before the first date and
+// keep that reading from being read. Only the file's start is looked at: the
+// same bytes anywhere else are part of a line.
+std::string_view withoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kMark))
+        bytes.remove_prefix(kMark.size());
+    return bytes;
+}
+
 // Fills `list` from the file's bytes, reusing the records (and their notes'
 // storage) already there. Returns the number of readings; the list is cut to it.
 // inTimeOrder: no reading is earlier than the one before it.
@@ -363,6 +375,7 @@ template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
                   OnReading&& onReading)
 {
+    bytes = withoutByteOrderMark(bytes);
     std::size_t n = 0;
     inTimeOrder = true;
     // The last readable time, kept as written and read back; at the start of

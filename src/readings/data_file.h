@@ -1,8 +1,10 @@
 #pragma once
 
-// The diary file: one reading per line, five TAB-separated fields, CR LF line
-// ends. It is handled as bytes: fields 1-4 are ASCII and the note travels from
-// the file back into the file untouched, whatever its encoding.
+// The diary file: one reading per line, five TAB-separated fields, written
+// with CR LF line ends and read with CR LF, CR or LF ones; a UTF-8 byte-order
+// mark at its start is passed over. It is handled as bytes: fields 1-4 are
+// ASCII and the note travels from the file back into the file untouched,
+// whatever its encoding.
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -25,14 +24,19 @@ struct DataLineFields {
 
 namespace detail {
 
-// Hands out the TABs and CRs of a buffer in order. The buffer is looked at
-// sixteen bytes at a time, one bit per byte, so the bytes between two
+// CR and LF each end a line (CR LF together end one, see forEachDataLine);
+// a TAB or a line end ends a field.
+constexpr bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+constexpr bool isDelimiter(char c) { return c == '\t' || isLineEnd(c); }
+
+// Hands out the TABs, CRs and LFs of a buffer in order. The buffer is looked
+// at sixteen bytes at a time, one bit per byte, so the bytes between two
 // delimiters (a note, a run of digits) cost nothing each.
 class DelimiterScanner {
 public:
     DelimiterScanner(const char* begin, const char* end) : m_block(begin), m_end(end) { m_mask = maskAt(m_block); }
 
-    // The next TAB or CR, or the end of the buffer when there is none left.
+    // The next TAB, CR or LF, or the end of the buffer when there is none left.
     const char* next()
     {
         while (m_mask == 0) {
@@ -49,21 +53,23 @@ public:
 private:
     static constexpr std::ptrdiff_t kBlock = 16;
 
-    // Bit i set when block[i] is a TAB or a CR; bytes past the end count as none.
+    // Bit i set when block[i] is a TAB, a CR or a LF; bytes past the end count
+    // as none.
     std::uint32_t maskAt(const char* block) const
     {
 #if defined(__SSE2__)
         if (m_end - block >= kBlock) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
             return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
         }
 #endif
         std::uint32_t mask = 0;
         const std::ptrdiff_t n = m_end - block < kBlock ? m_end - block : kBlock;
         for (std::ptrdiff_t i = 0; i < n; ++i)
-            if (block[i] == '\t' || block[i] == '\r')
+            if (isDelimiter(block[i]))
                 mask |= 1u << i;
         return mask;
     }
@@ -78,7 +84,7 @@ private:
 namespace detail {
 
 // Bits 0-31 for the bytes p[0..31] (32 bytes must be there): which are TABs,
-// and which are TABs or CRs.
+// and which are TABs, CRs or LFs.
 struct Delimiters32 {
     std::uint32_t tabs;
     std::uint32_t any;
@@ -89,19 +95,22 @@ inline Delimiters32 delimitersOf32(const char* p)
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, tab))) |
                       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, tab))) << 16;
-    const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, cr))) |
-                     static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, cr))) << 16;
-    return {tabs, tabs | crs};
+    const auto lineEnds =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lo, cr), _mm_cmpeq_epi8(lo, lf)))) |
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(hi, cr), _mm_cmpeq_epi8(hi, lf))))
+            << 16;
+    return {tabs, tabs | lineEnds};
 #else
     Delimiters32 d{0, 0};
     for (int i = 0; i < 32; ++i) {
         if (p[i] == '\t')
             d.tabs |= 1u << i;
-        if (p[i] == '\t' || p[i] == '\r')
+        if (isDelimiter(p[i]))
             d.any |= 1u << i;
     }
     return d;
@@ -110,20 +119,30 @@ inline Delimiters32 delimitersOf32(const char* p)
 
 // The line the program writes without a note, "yy/mm/dd hh:mm" TAB "@@@@"
 // TAB "@@@@" TAB "@@@@" TAB: its first four TABs stand at these places and
-// nothing before the fifth field is a TAB or a CR.
+// nothing before the fifth field is a TAB, a CR or a LF.
 inline constexpr std::uint32_t kWrittenFormTabs = 1u << 14 | 1u << 19 | 1u << 24 | 1u << 29;
 inline constexpr std::uint32_t kBeforeNote = (1u << 30) - 1;
 
-// The first CR at or after p, or end.
+// The first CR or LF at or after p, or end.
 inline const char* nextLineEnd(const char* p, const char* end)
 {
-    const void* cr = p < end ? std::memchr(p, '\r', static_cast<std::size_t>(end - p)) : nullptr;
-    return cr ? static_cast<const char*>(cr) : end;
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))));
+        if (hits != 0)
+            return p + std::countr_zero(hits);
+    }
+#endif
+    while (p < end && !isLineEnd(*p))
+        ++p;
+    return p;
 }
 
 // One line at p in the written form (32 bytes or more left): fills its fields
-// and returns the CR that ends it, or end. nullptr when the line has another
-// form.
+// and returns the CR or LF that ends it, or end. nullptr when the line has
+// another form.
 inline const char* writtenFormLine(const char* p, const char* end, DataLineFields& fields)
 {
     const Delimiters32 d = delimitersOf32(p);
@@ -134,8 +153,8 @@ inline const char* writtenFormLine(const char* p, const char* end, DataLineField
     fields.field[1] = std::string_view(p + 15, 4);
     fields.field[2] = std::string_view(p + 20, 4);
     fields.field[3] = std::string_view(p + 25, 4);
-    // The note runs to the next TAB or CR; nearly always the CR comes at once,
-    // and the masks already tell which of the two it is.
+    // The note runs to the next TAB, CR or LF; nearly always the line end
+    // comes at once, and the masks already tell whether it is a TAB.
     const std::uint32_t after = d.any >> 30;
     const char* noteEnd;
     bool fifthTab;
@@ -152,8 +171,8 @@ inline const char* writtenFormLine(const char* p, const char* end, DataLineField
     return fifthTab ? nextLineEnd(noteEnd + 1, end) : noteEnd;
 }
 
-// One line at p in any form: fills its fields and returns the CR that ends
-// it, or end.
+// One line at p in any form: fills its fields and returns the CR or LF that
+// ends it, or end.
 inline const char* anyFormLine(const char* p, const char* end, DataLineFields& fields)
 {
     DelimiterScanner delimiters(p, end);
@@ -163,8 +182,8 @@ inline const char* anyFormLine(const char* p, const char* end, DataLineFields& f
         const char* d = delimiters.next();
         if (n < 5)
             fields.field[n++] = std::string_view(fieldStart, static_cast<std::size_t>(d - fieldStart));
-        if (d == end || *d == '\r')
-            return d;
+        if (d == end || *d != '\t')
+            return d; // a line end
         if (n == 5)
             return nextLineEnd(d + 1, end); // past the fifth field
         fieldStart = d + 1;                 // past the TAB
@@ -174,10 +193,13 @@ inline const char* anyFormLine(const char* p, const char* end, DataLineFields& f
 } // namespace detail
 
 // Calls onLine(const DataLineFields&) for every line of the buffer, in order.
-// A line ends at CR LF or at a CR alone; a LF on its own is an ordinary byte of
-// the line. The last line needs no line end, and a final line end does not
-// start another, empty line. Lines of the form the program writes are cut by
-// the places of their TABs, all others by looking for each delimiter.
+// A line ends at CR LF, at a CR alone or at a LF alone: the program writes CR
+// LF, but a diary saved by another editor or passed through a conversion tool
+// may have either of the others, and reading it as one long line would lose
+// every reading but the first at the next save. LF CR is two line ends with an
+// empty line between. The last line needs no line end, and a final line end
+// does not start another, empty line. Lines of the form the program writes are
+// cut by the places of their TABs, all others by looking for each delimiter.
 template <typename OnLine>
 void forEachDataLine(std::string_view bytes, OnLine&& onLine)
 {
@@ -191,9 +213,10 @@ void forEachDataLine(std::string_view bytes, OnLine&& onLine)
         onLine(static_cast<const DataLineFields&>(fields));
         p = lineEnd;
         if (p < end) {
-            ++p; // the CR
-            if (p < end && *p == '\n')
-                ++p;
+            const bool cr = *p == '\r';
+            ++p; // the CR or LF
+            if (cr && p < end && *p == '\n')
+                ++p; // CR LF is one line end
         }
     }
 }
