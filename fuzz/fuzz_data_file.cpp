@@ -15,8 +15,10 @@
 // - loads through a memo (as the graphs reload) give what plain loads give:
 //   the input's bytes, then the written bytes (a changed file), then those
 //   again after the long list's days were marked (the same file);
-// - InsertReading writes exactly those lines with the new one placed by its
-//   minute.
+// - InsertReading, over the input and over the written file, writes exactly
+//   the lines the long load read, in the written form, with the new one placed
+//   by its minute and a UTF-8 byte-order mark kept at the start; it leaves a
+//   UTF-16 file as it is and says so.
 
 #include <array>
 #include <cstddef>
@@ -32,6 +34,7 @@
 #include "platform/dialogs.h"
 #include "readings/data_file.h"
 #include "readings/line_splitter.h"
+#include "readings/text_encoding.h"
 
 using namespace sanvelo;
 using sanvelo::fuzz::Scratch;
@@ -42,7 +45,7 @@ namespace {
 
 using Fields = std::array<std::string_view, 5>;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kByteOrderMark = kUtf8ByteOrderMark;
 
 // The plain cut: a line ends at CR LF, at a CR alone or at a LF alone; fields
 // at TABs, the first five kept.
@@ -229,6 +232,45 @@ void CheckByTheRules(std::string_view bytes, const Loaded& loaded)
     FUZZ_CHECK(i == loaded.longList.size(), "too many readings");
 }
 
+// InsertReading over a file of these bytes, whose long load gave `list`. A
+// UTF-16 file is left as it is, with a message that says so; any other is
+// written as the list's readings in the written form with the new line (the
+// middle reading again, so same-minute readings are met) before the first
+// reading of a later minute, after a UTF-8 byte-order mark where the file had
+// one.
+void CheckInsert(const QString& path, std::string_view fileBytes, const std::vector<Reading>& list)
+{
+    std::string newLine = "02/01/14 08:30\t 128\t  84\t  72\t";
+    if (!list.empty()) {
+        Reading copy = list[list.size() / 2];
+        copy.Note = "*";
+        newLine = WriteReadingLine(copy);
+    }
+    QuietDialogs dialogs;
+    const bool saved = InsertReading(path, newLine, dialogs);
+    const std::string after = ScratchFolder::Read(path);
+    if (IsUtf16Text(fileBytes)) {
+        FUZZ_CHECK(!saved && after == fileBytes && dialogs.told.find("UTF-16") != std::string::npos,
+                   "a UTF-16 file was rewritten or not reported: " + dialogs.told);
+        return;
+    }
+    const DateTime newTime =
+        ParseDateTime(std::string_view(newLine).substr(0, newLine.find('\t'))).value_or(DateTime::zero());
+    std::string expected(fileBytes.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view());
+    bool placed = false;
+    for (const Reading& r : list) {
+        if (!placed && r.TakenAt.truncatedToMinute() > newTime.truncatedToMinute()) {
+            expected += newLine + "\r\n";
+            placed = true;
+        }
+        expected += WriteReadingLine(r) + "\r\n";
+    }
+    if (!placed)
+        expected += newLine + "\r\n";
+    FUZZ_CHECK(saved, "InsertReading failed: " + dialogs.told);
+    FUZZ_CHECK(after == expected, "InsertReading wrote " + Shown(after) + "\nexpected " + Shown(expected));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -257,6 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Memoized memoized;
     LoadBothThrough(path, memoized);
     CheckSameLoads(memoized.loaded, first, "memo, first load");
+    // InsertReading over the file as it came.
+    CheckInsert(path, bytes, first.longList);
 
     // Written and read again: the same readings without their seconds.
     const std::string text = Written(first.longList);
@@ -293,30 +337,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadBothThrough(path, memoized);
     CheckSameLoads(memoized.loaded, second, "memo, the same file after marking days");
 
-    // InsertReading over the written file: the new line (the middle reading
-    // again, so same-minute readings are met) goes before the first reading of
-    // a later minute.
-    std::string newLine = "02/01/14 08:30\t 128\t  84\t  72\t";
-    if (!second.longList.empty()) {
-        Reading copy = second.longList[second.longList.size() / 2];
-        copy.Note = "*";
-        newLine = WriteReadingLine(copy);
-    }
-    const DateTime newTime = ParseDateTime(std::string_view(newLine).substr(0, newLine.find('\t'))).value_or(DateTime::zero());
-    std::string expected;
-    bool placed = false;
-    for (const Reading& r : second.longList) {
-        if (!placed && r.TakenAt.truncatedToMinute() > newTime.truncatedToMinute()) {
-            expected += newLine + "\r\n";
-            placed = true;
-        }
-        expected += WriteReadingLine(r) + "\r\n";
-    }
-    if (!placed)
-        expected += newLine + "\r\n";
-    QuietDialogs dialogs;
-    FUZZ_CHECK(InsertReading(path, newLine, dialogs), "InsertReading failed: " + dialogs.told);
-    const std::string after = ScratchFolder::Read(path);
-    FUZZ_CHECK(after == expected, "InsertReading wrote " + Shown(after) + "\nexpected " + Shown(expected));
+    // InsertReading over the written file.
+    CheckInsert(path, text, second.longList);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "graphs/insert_reading.h"
 #include "platform/dialogs.h"
 #include "readings/data_file.h"
+#include "readings/text_encoding.h"
 
 using namespace sanvelo;
 using sanvelo::fuzz::Scratch;
@@ -133,6 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the end of the window goes after every reading.
     const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
     QuietDialogs dialogs;
+    if (IsUtf16Text(text)) {
+        // NULs in most notes: the file is taken for UTF-16 and left alone.
+        FUZZ_CHECK(!InsertReading(path, newLine, dialogs) && ScratchFolder::Read(path) == text,
+                   "a file taken for UTF-16 was rewritten");
+        return 0;
+    }
     FUZZ_CHECK(InsertReading(path, newLine, dialogs), "InsertReading failed");
     std::string expected;
     bool placed = false;

@@ -16,6 +16,7 @@
 #include "common/numbers.h"
 #include "platform/file_safety.h"
 #include "readings/line_splitter.h"
+#include "readings/text_encoding.h"
 
 namespace sanvelo {
 
@@ -360,9 +361,8 @@ enum class UnreadDate { LastReadable, ZeroDate };
 // same bytes anywhere else are part of a line.
 std::string_view withoutByteOrderMark(std::string_view bytes)
 {
-    constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(kMark))
-        bytes.remove_prefix(kMark.size());
+    if (bytes.starts_with(kUtf8ByteOrderMark))
+        bytes.remove_prefix(kUtf8ByteOrderMark.size());
     return bytes;
 }
 
