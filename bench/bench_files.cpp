@@ -1,6 +1,7 @@
 // Reading the diary and saving a reading into it.
 
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -92,6 +93,48 @@ void insert(benchmark::State& state, bool onDisk)
     QFile::remove(path);
 }
 
+// The yardsticks of the load and the save, in the same run: the whole diary
+// read with one read() and its line ends counted, as the least any load does;
+// the bytes of a save written into a new file with one write(), as the least
+// any save does.
+void plainRead(benchmark::State& state)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    std::string buffer(diary.bytes.size() + 1, '\0');
+    std::ptrdiff_t lines = 0;
+    for (auto _ : state) {
+        QFile file(diary.path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            file.read(buffer.data(), static_cast<qint64>(buffer.size())) != static_cast<qint64>(diary.bytes.size())) {
+            state.SkipWithError("the plain read failed");
+            break;
+        }
+        lines = std::count(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(diary.bytes.size()), '\n');
+        benchmark::DoNotOptimize(lines);
+    }
+    if (lines != state.range(0))
+        state.SkipWithError("the plain read did not count every line");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(diary.bytes.size()));
+}
+
+void plainWrite(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    const std::string bytes = diary.bytes + "64/06/15 21:45\t 131\t  83\t  70\t\r\n";
+    const QString path = MemoryFolder() + QString("/PlainWrite-%1.txt").arg(n);
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+            file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+            state.SkipWithError("the plain write failed");
+            break;
+        }
+    }
+    QFile::remove(path);
+}
+
 } // namespace
 
 void RegisterFileBenchmarks()
@@ -106,6 +149,8 @@ void RegisterFileBenchmarks()
     sizes(benchmark::RegisterBenchmark("Reload/unchanged", reloadUnchanged));
     sizes(benchmark::RegisterBenchmark("InsertReading/memory", insert, false));
     sizes(benchmark::RegisterBenchmark("InsertReading/disk", insert, true));
+    sizes(benchmark::RegisterBenchmark("PlainRead", plainRead));
+    sizes(benchmark::RegisterBenchmark("PlainWrite/memory", plainWrite));
 }
 
 } // namespace sanvelo::bench

@@ -186,6 +186,22 @@ private:
             std::printf("\n");
         }
 
+        // Ratios to the yardsticks of the same run, which move with the
+        // machine as the benchmarks do: the load against one read and a
+        // count of the line ends, the save without the flush against one
+        // write of the same bytes.
+        std::printf("\nLoad and save against the plain file operations, same run:\n");
+        for (int n : kSizes) {
+            const double read = ms("PlainRead", n);
+            const double write = ms("PlainWrite/memory", n);
+            std::printf("  N = %6d", n);
+            if (read > 0 && ms("LoadLongReadings", n) > 0)
+                std::printf("   LoadLongReadings / plain read %.2f", ms("LoadLongReadings", n) / read);
+            if (write > 0 && ms("InsertReading/memory", n) > 0)
+                std::printf("   InsertReading/memory / plain write %.2f", ms("InsertReading/memory", n) / write);
+            std::printf("\n");
+        }
+
         std::printf("\nGoals (medians, real time):\n");
         auto goal = [](const char* what, double value, const char* unit, double limit, bool atMost) {
             if (value < 0) {
