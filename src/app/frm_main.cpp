@@ -32,6 +32,7 @@
 #include "platform/fonts.h"
 #include "platform/placement_widget.h"
 #include "platform/screen.h"
+#include "platform/shell_open.h"
 #include "readings/data_file.h"
 #include "readings/new_line.h"
 #include "shell/mod_p_wait.h"
@@ -91,6 +92,7 @@ frmMain::frmMain(const MainContext& context)
         m_ownDialogs = std::make_unique<MessageBoxDialogs>(this);
         m_dialogs = m_ownDialogs.get();
     }
+    m_opener = std::make_unique<GioDocumentOpener>();
 
     // 1-2: the program's directory, ending in exactly one separator, and the
     // settings file beside the program.
@@ -373,7 +375,7 @@ void frmMain::mnuShortSubClick(int index)
 
 void frmMain::mnuEditClick()
 {
-    modPWait::ShellWait(this, DataFilePath(m_appDir), *m_dialogs);
+    modPWait::ShellWait(DataFilePath(m_appDir), *m_opener, *m_dialogs);
     RedrawLong();
     RedrawShort();
 }

@@ -26,6 +26,7 @@ namespace sanvelo {
 class CanvasWidget;
 class Clock;
 class Dialogs;
+class DocumentOpener;
 class HelpViewer;
 class QWidgetPlacement;
 class Screen;
@@ -124,6 +125,7 @@ private:
     const Screen* m_screen;
     Dialogs* m_dialogs;
     std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<DocumentOpener> m_opener;
     std::unique_ptr<modInit> m_init;
     std::unique_ptr<QWidgetPlacement> m_placement;
     std::unique_ptr<modLongGraph> m_long;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sys/types.h>
 
+#include "shell/mod_p_wait.h"
+
 namespace sanvelo {
 
 // Starts the desktop's default program for the document at path, handing it
@@ -15,5 +17,11 @@ namespace sanvelo {
 // started in a way that leaves no process of ours to watch (for example
 // activated over D-Bus in an instance that is already running).
 std::optional<pid_t> OpenWithDefaultProgram(const QString& path);
+
+// The desktop's application database through GIO.
+class GioDocumentOpener final : public DocumentOpener {
+public:
+    std::optional<pid_t> Open(const QString& path) override { return OpenWithDefaultProgram(path); }
+};
 
 } // namespace sanvelo

@@ -2,15 +2,14 @@
 
 #include "platform/dialogs.h"
 #include "platform/process_wait.h"
-#include "platform/shell_open.h"
 
 namespace sanvelo {
 
-void modPWait::ShellWait(QWidget*, const QString& Path, Dialogs& dialogs)
+void modPWait::ShellWait(const QString& Path, DocumentOpener& opener, Dialogs& dialogs)
 {
     // Nothing is disabled while the program runs: the window stays usable, a
     // second edit included, which waits inside this one.
-    if (const auto pid = OpenWithDefaultProgram(Path)) {
+    if (const auto pid = opener.Open(Path)) {
         WaitForProcess(*pid);
         return;
     }
