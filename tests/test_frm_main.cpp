@@ -277,9 +277,16 @@ TEST(MainWindow, HelpShowsThePageOrSaysItIsMissing)
     auto* viewer = w->findChild<HelpViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    // The test program's folder has no help page beside it: the viewer says so.
+    // The program folder has no help page: the viewer says so.
     EXPECT_TRUE(viewer->PlainText().contains(QStringLiteral("Sanvelo.html")));
     EXPECT_TRUE(w->isVisible());
+
+    // Installed beside the diary, the page is shown.
+    folder.Write(QStringLiteral("Sanvelo.html"),
+                 QStringLiteral("<html><body><p>血圧の記録の手引き</p></body></html>").toUtf8());
+    w->mnuHelp->trigger();
+    EXPECT_EQ(w->findChildren<HelpViewer*>().size(), 1);
+    EXPECT_TRUE(viewer->PlainText().contains(QStringLiteral("血圧の記録の手引き")));
 }
 
 TEST(MainWindow, PanelCaptionsUseAMinchoFace)

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <cmath>
 
 #include "app/help_viewer.h"
@@ -25,6 +24,7 @@
 #include "graphs/insert_reading.h"
 #include "graphs/mod_long_graph.h"
 #include "graphs/mod_short_graph.h"
+#include "graphs/start_day_menu.h"
 #include "graphs/status_readouts.h"
 #include "platform/canvas_widget.h"
 #include "platform/clock.h"
@@ -47,30 +47,6 @@ constexpr double kPanelHeight = 2955;
 
 std::string toBytes(const QString& s) { return s.toStdString(); }
 QString fromBytes(const std::string& s) { return QString::fromStdString(s); }
-
-// The diary is text in code page 932, and a typed date or time that does not
-// read is written as typed: as that code page's text, where a character the
-// code page lacks becomes "?".
-std::string toDiaryText(const QString& s)
-{
-    std::string out;
-    out.reserve(static_cast<std::size_t>(s.size()));
-    for (const char32_t c : s.toUcs4()) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        // A fresh encoder for each character: one that has met a character it
-        // cannot encode reports an error for all that follow.
-        QStringEncoder cp932("CP932");
-        const QByteArray bytes = cp932.encode(QString::fromUcs4(&c, 1));
-        if (cp932.isValid() && !cp932.hasError() && !bytes.isEmpty())
-            out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        else
-            out.push_back('?');
-    }
-    return out;
-}
 
 // 16-bit product as the layout computes it; a screen of absurd twips per pixel
 // could overflow it, so it is computed wide and clamped rather than wrapped.
@@ -301,26 +277,21 @@ void frmMain::BuildMenus()
     const std::string span = m_init->ReadWork("Span");
 
     const DateTime today = m_clock->Today();
-    DateTime oldest = m_long->LongCount > 0 ? m_long->LongReadings[0].TakenAt : today;
-    oldest = AddDays(oldest.dayStart(), 1 - oldest.day());
-    DateTime d = AddDays(today, 1 - today.day());
-    for (int i = 0;; ++i) {
-        if (MonthDiff(oldest, d) < 0)
-            break;
-        if (i > 0) {
+    const DateTime* first = m_long->LongCount > 0 ? &m_long->LongReadings[0].TakenAt : nullptr;
+    const std::vector<DateTime> months = StartDayMonths(first, today);
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        // The menu's items grow with the diary and are never taken away.
+        if (i == mnuStartSub.size()) {
             QAction* item = mnuStart->addAction(QString());
             item->setCheckable(true);
-            connect(item, &QAction::triggered, this, [this, i] { mnuStartSubClick(i); });
+            connect(item, &QAction::triggered, this, [this, i] { mnuStartSubClick(static_cast<int>(i)); });
             mnuStartSub.push_back(item);
         }
-        QAction* item = mnuStartSub[static_cast<std::size_t>(i)];
-        const std::string caption = FormatDateTime(d, DatePattern::YyMmDd);
+        QAction* item = mnuStartSub[i];
+        const std::string caption = FormatDateTime(months[i], DatePattern::YyMmDd);
         item->setVisible(true);
         item->setText(fromBytes(caption));
         item->setChecked(caption == startDay);
-        if (i + 1 > 40)
-            break;
-        d = AddMonths(d, -1);
     }
 
     for (int j = 0; j < 7; ++j) {
@@ -384,7 +355,9 @@ void frmMain::mnuHelpClick()
 {
     if (!m_help)
         m_help = new HelpViewer(this);
-    m_help->ShowFile(QCoreApplication::applicationDirPath() + QStringLiteral("/") + HelpViewer::FileName);
+    // The page installed in the program folder, the same folder that holds
+    // the diary.
+    m_help->ShowFile(m_appDir + HelpViewer::FileName);
 }
 
 void frmMain::txtAfterChange(int) { m_dirty = true; }
@@ -439,7 +412,7 @@ void frmMain::SaveReading()
             !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
             return;
 
-    const std::string line = BuildReadingLine(toDiaryText(txtAfter[0]->text()), toDiaryText(txtAfter[1]->text()),
+    const std::string line = BuildReadingLine(ToDiaryText(txtAfter[0]->text()), ToDiaryText(txtAfter[1]->text()),
                                               toBytes(txtAfter[2]->text()), toBytes(txtAfter[3]->text()),
                                               toBytes(txtAfter[4]->text()));
     // A save that did not reach the disk whole changes nothing here: the typed

@@ -1,5 +1,8 @@
 #include "readings/new_line.h"
 
+#include <QList>
+#include <QStringEncoder>
+
 #include "common/calendar.h"
 #include "common/numbers.h"
 
@@ -48,6 +51,27 @@ std::string BuildReadingLine(std::string_view date, std::string_view time, std::
     appendNumberField(line, low);
     appendNumberField(line, pulse);
     return line;
+}
+
+std::string ToDiaryText(const QString& s)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()));
+    for (const char32_t c : s.toUcs4()) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        // A fresh encoder for each character: one that has met a character it
+        // cannot encode reports an error for all that follow.
+        QStringEncoder cp932("CP932");
+        const QByteArray bytes = cp932.encode(QString::fromUcs4(&c, 1));
+        if (cp932.isValid() && !cp932.hasError() && !bytes.isEmpty())
+            out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        else
+            out.push_back('?');
+    }
+    return out;
 }
 
 } // namespace sanvelo

@@ -2,6 +2,8 @@
 
 // The data line of a reading typed into the entry panel.
 
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -17,5 +19,10 @@ namespace sanvelo {
 // is written "120.5" and becomes 120 only when the file is read.
 std::string BuildReadingLine(std::string_view date, std::string_view time, std::string_view high,
                              std::string_view low, std::string_view pulse);
+
+// A typed text as the diary holds it: code page 932, where a character the
+// code page lacks becomes "?" (and those after it stay themselves). A date or
+// time that does not read is written into the diary as typed, in this form.
+std::string ToDiaryText(const QString& s);
 
 } // namespace sanvelo
