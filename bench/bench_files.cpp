@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "graphs/insert_reading.h"
+#include "readings/insert_reading.h"
 #include "readings/data_file.h"
-#include "support/scripted_dialogs.h"
 
 namespace sanvelo::bench {
 
@@ -80,12 +79,11 @@ void insert(benchmark::State& state, bool onDisk)
     const Diary& diary = DiaryOf(n);
     const QString path = (onDisk ? DiskFolder() : MemoryFolder()) + QString("/Insert-%1.txt").arg(n);
     const std::string line = "64/06/15 21:45\t 131\t  83\t  70\t";
-    test::ScriptedDialogs dialogs;
     for (auto _ : state) {
         state.PauseTiming();
         const bool restored = WriteFile(path, diary.bytes);
         state.ResumeTiming();
-        if (!restored || !InsertReading(path, line, dialogs)) {
+        if (!restored || !InsertReading(path, line)) {
             state.SkipWithError("the save failed");
             break;
         }

@@ -30,8 +30,7 @@
 #include "common/calendar.h"
 #include "common/numbers.h"
 #include "fuzz_support.h"
-#include "graphs/insert_reading.h"
-#include "platform/dialogs.h"
+#include "readings/insert_reading.h"
 #include "readings/data_file.h"
 #include "readings/line_splitter.h"
 #include "readings/text_encoding.h"
@@ -76,13 +75,6 @@ std::vector<Fields> plainCut(std::string_view bytes)
     }
     return lines;
 }
-
-class QuietDialogs final : public Dialogs {
-public:
-    bool AskYesNo(const QString&) override { return true; }
-    void Tell(const QString& text) override { told = text.toStdString(); }
-    std::string told;
-};
 
 std::string Written(const std::vector<Reading>& list)
 {
@@ -246,12 +238,10 @@ void CheckInsert(const QString& path, std::string_view fileBytes, const std::vec
         copy.Note = "*";
         newLine = WriteReadingLine(copy);
     }
-    QuietDialogs dialogs;
-    const bool saved = InsertReading(path, newLine, dialogs);
+    const SaveResult saved = InsertReading(path, newLine);
     const std::string after = ScratchFolder::Read(path);
     if (IsUtf16Text(fileBytes)) {
-        FUZZ_CHECK(!saved && after == fileBytes && dialogs.told.find("UTF-16") != std::string::npos,
-                   "a UTF-16 file was rewritten or not reported: " + dialogs.told);
+        FUZZ_CHECK(saved.outcome() == SaveResult::Utf16 && after == fileBytes, "a UTF-16 file was rewritten");
         return;
     }
     const DateTime newTime =
@@ -267,7 +257,7 @@ void CheckInsert(const QString& path, std::string_view fileBytes, const std::vec
     }
     if (!placed)
         expected += newLine + "\r\n";
-    FUZZ_CHECK(saved, "InsertReading failed: " + dialogs.told);
+    FUZZ_CHECK(static_cast<bool>(saved), "InsertReading failed: " + saved.message().toStdString());
     FUZZ_CHECK(after == expected, "InsertReading wrote " + Shown(after) + "\nexpected " + Shown(expected));
 }
 

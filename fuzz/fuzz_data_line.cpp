@@ -18,8 +18,7 @@
 
 #include "common/calendar.h"
 #include "fuzz_support.h"
-#include "graphs/insert_reading.h"
-#include "platform/dialogs.h"
+#include "readings/insert_reading.h"
 #include "readings/data_file.h"
 #include "readings/text_encoding.h"
 
@@ -29,13 +28,6 @@ using sanvelo::fuzz::ScratchFolder;
 using sanvelo::fuzz::Shown;
 
 namespace {
-
-class QuietDialogs final : public Dialogs {
-public:
-    bool AskYesNo(const QString&) override { return true; }
-    void Tell(const QString&) override { ++told; }
-    int told = 0;
-};
 
 // Bytes that a field can hold: no TAB, no CR, no LF.
 std::string FieldBytes(FuzzedDataProvider& in, std::size_t maxLength)
@@ -133,14 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // InsertReading's own line writer against WriteReadingLine: a new line at
     // the end of the window goes after every reading.
     const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
-    QuietDialogs dialogs;
     if (IsUtf16Text(text)) {
         // NULs in most notes: the file is taken for UTF-16 and left alone.
-        FUZZ_CHECK(!InsertReading(path, newLine, dialogs) && ScratchFolder::Read(path) == text,
+        FUZZ_CHECK(!InsertReading(path, newLine) && ScratchFolder::Read(path) == text,
                    "a file taken for UTF-16 was rewritten");
         return 0;
     }
-    FUZZ_CHECK(InsertReading(path, newLine, dialogs), "InsertReading failed");
+    FUZZ_CHECK(static_cast<bool>(InsertReading(path, newLine)), "InsertReading failed");
     std::string expected;
     bool placed = false;
     for (const Reading& r : longList) {

@@ -26,10 +26,9 @@
 #include <unistd.h>
 
 #include "common/calendar.h"
-#include "graphs/insert_reading.h"
+#include "readings/insert_reading.h"
 #include "readings/data_file.h"
 #include "readings/new_line.h"
-#include "support/scripted_dialogs.h"
 
 using namespace sanvelo;
 
@@ -126,8 +125,7 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
-            test::ScriptedDialogs dialogs;
-            ::_exit(InsertReading(path, line, dialogs) ? 0 : 3);
+            ::_exit(InsertReading(path, line) ? 0 : 3);
         }
         EXPECT_GT(pid, 0);
         if (killAfterMicros >= 0) {
@@ -190,12 +188,12 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
         }
 
         // Whatever the dead save left in the folder, the next one goes through.
-        test::ScriptedDialogs dialogs;
         const std::string next = RandomLine(rng);
         const std::string expected = Saved(ReadBytes(path), next);
-        if (!InsertReading(path, next, dialogs) || ReadBytes(path) != expected) {
+        const SaveResult saved = InsertReading(path, next);
+        if (!saved || ReadBytes(path) != expected) {
             ++nextFailed;
-            ADD_FAILURE() << "the save after kill " << k << " failed: " << dialogs.told.join(QLatin1Char(' ')).toStdString();
+            ADD_FAILURE() << "the save after kill " << k << " failed: " << saved.message().toStdString();
             WriteBytes(path, expected);
         }
     }

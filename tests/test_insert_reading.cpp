@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "graphs/insert_reading.h"
+#include "readings/insert_reading.h"
 #include "platform/file_safety.h"
 #include "readings/data_file.h"
 #include "support/child_process.h"
@@ -30,6 +30,15 @@ using namespace std::string_literals;
 namespace {
 
 const QString kCannotWrite = QString::fromUtf8("Datafile.txt が書けません。");
+
+// A save as the window makes it: what went wrong is told to the user.
+bool Save(const QString& path, std::string_view line, test::ScriptedDialogs& dialogs)
+{
+    const SaveResult saved = InsertReading(path, line);
+    if (!saved)
+        dialogs.Tell(saved.message());
+    return static_cast<bool>(saved);
+}
 
 // The new line as the entry panel builds it.
 std::string newLine(const std::string& field1) { return field1 + "\t 128\t  84\t  72\t"; }
@@ -139,7 +148,7 @@ TEST_P(InsertReadingPlacement, PlacesTheLineByItsMinute)
 {
     const PlaceCase& c = GetParam();
     writeFile(c.before);
-    EXPECT_TRUE(InsertReading(path(), c.line, dialogs)) << c.name;
+    EXPECT_TRUE(Save(path(), c.line, dialogs)) << c.name;
     EXPECT_EQ(readFile(), c.after) << c.name;
     EXPECT_TRUE(dialogs.told.isEmpty()) << c.name;
 }
@@ -149,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertReadingPlacement, ::testing::ValuesIn(kPla
 TEST_F(InsertReadingTest, NoFileGivesTheNewLineAlone)
 {
     ASSERT_FALSE(QFileInfo::exists(path()));
-    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs));
+    EXPECT_TRUE(Save(path(), newLine("02/01/14 08:30"), dialogs));
     EXPECT_EQ(readFile(), newLine("02/01/14 08:30") + "\r\n");
     EXPECT_TRUE(dialogs.told.isEmpty());
     EXPECT_EQ(folderEntries(), QStringList{"Datafile.txt"});
@@ -171,7 +180,7 @@ TEST_F(InsertReadingTest, HandEditedFileIsRewrittenInTheWrittenForm)
 
     // 13:30: after the typo line, which is placed by the time the loader gives
     // it (13:00, that of the line before it), and before the next morning.
-    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 13:30"), dialogs));
+    EXPECT_TRUE(Save(path(), newLine("02/01/14 13:30"), dialogs));
     const std::string expected = "02/01/14 08:30\t 128\t  84\t  72\tnote\r\n"
                                  "02/01/14 12:00\t 130\t  85\t  70\t" + sjisNote + "\r\n"
                                  "02/01/14 13:00\t   1\t   2\t   3\tfive\r\n"
@@ -216,7 +225,7 @@ TEST_F(InsertReadingTest, ReadingsAreWrittenAsTheLineWriterWritesThem)
 
     // Later than all of them, so the readings keep their order.
     const std::string line = newLine("68/12/31 23:59");
-    ASSERT_TRUE(InsertReading(path(), line, dialogs));
+    ASSERT_TRUE(Save(path(), line, dialogs));
     std::string expected;
     for (const Reading& r : list)
         expected += WriteReadingLine(r) + "\r\n";
@@ -238,12 +247,12 @@ TEST_F(InsertReadingTest, LinesWrittenSinceTheLastLoadAreKept)
     // An editor changes a note and adds a reading.
     writeFile(written("02/01/14 08:00") + written("02/01/14 09:00", "edited") + written("02/01/14 11:00"));
 
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 10:00"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 10:00"), dialogs));
     EXPECT_EQ(readFile(), written("02/01/14 08:00") + written("02/01/14 09:00", "edited") +
                               newLine("02/01/14 10:00") + "\r\n" + written("02/01/14 11:00"));
 
     // And the next save builds on this one.
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 12:00"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 12:00"), dialogs));
     EXPECT_EQ(readFile(), written("02/01/14 08:00") + written("02/01/14 09:00", "edited") +
                               newLine("02/01/14 10:00") + "\r\n" + written("02/01/14 11:00") +
                               newLine("02/01/14 12:00") + "\r\n");
@@ -254,7 +263,7 @@ TEST_F(InsertReadingTest, KeepsTheFilesPermissions)
 {
     writeFile(written("02/01/14 08:00"));
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 09:00"), dialogs));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
@@ -293,7 +302,7 @@ TEST_F(InsertReadingTest, AUtf16DiaryIsNeverRewritten)
     for (const auto& c : cases) {
         writeFile(c.bytes);
         dialogs.told.clear();
-        EXPECT_FALSE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs)) << c.name;
+        EXPECT_FALSE(Save(path(), newLine("02/01/14 08:30"), dialogs)) << c.name;
         ASSERT_EQ(dialogs.told.size(), 1) << c.name;
         EXPECT_TRUE(dialogs.told[0].startsWith("Datafile.txt ")) << c.name;
         EXPECT_TRUE(dialogs.told[0].contains("UTF-16")) << c.name;
@@ -306,7 +315,7 @@ TEST_F(InsertReadingTest, ANulOnAFewLinesIsNoUtf16)
 {
     const std::string before = written("02/01/14 08:00", "a\0b"s) + written("02/01/14 09:00") + written("02/01/14 10:00");
     writeFile(before);
-    EXPECT_TRUE(InsertReading(path(), newLine("02/01/14 11:00"), dialogs));
+    EXPECT_TRUE(Save(path(), newLine("02/01/14 11:00"), dialogs));
     EXPECT_EQ(readFile(), before + newLine("02/01/14 11:00") + "\r\n");
     EXPECT_TRUE(dialogs.told.isEmpty());
 }
@@ -316,10 +325,10 @@ TEST_F(InsertReadingTest, AUtf8MarkStaysAtTheStart)
 {
     const std::string mark = "\xEF\xBB\xBF";
     writeFile(mark + written("02/01/14 08:00") + written("02/01/14 09:00"));
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 07:00"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 07:00"), dialogs));
     EXPECT_EQ(readFile(), mark + newLine("02/01/14 07:00") + "\r\n" + written("02/01/14 08:00") +
                               written("02/01/14 09:00"));
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 08:30"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 08:30"), dialogs));
     EXPECT_EQ(readFile(), mark + newLine("02/01/14 07:00") + "\r\n" + written("02/01/14 08:00") +
                               newLine("02/01/14 08:30") + "\r\n" + written("02/01/14 09:00"));
     EXPECT_TRUE(dialogs.told.isEmpty());
@@ -334,7 +343,7 @@ TEST_F(InsertReadingTest, ADiaryKeptBusyByAnotherCopyIsReportedAndLeftAlone)
     writeFile(before);
     const FolderLock otherCopy(path());
     ASSERT_TRUE(otherCopy.Held());
-    EXPECT_FALSE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    EXPECT_FALSE(Save(path(), newLine("02/01/14 09:00"), dialogs));
     ASSERT_EQ(dialogs.told.size(), 1);
     EXPECT_TRUE(dialogs.told[0].startsWith("Datafile.txt "));
     EXPECT_NE(dialogs.told[0], kCannotWrite);
@@ -350,7 +359,7 @@ TEST_F(InsertReadingTest, AFifoNamedLikeTheDiaryIsNotWritten)
         [&] {
             ::alarm(10);
             test::ScriptedDialogs inChild;
-            const bool ok = InsertReading(path(), newLine("02/01/14 09:00"), inChild);
+            const bool ok = Save(path(), newLine("02/01/14 09:00"), inChild);
             return ok ? 1 : inChild.told == QStringList{kCannotWrite} ? 0 : 2;
         },
         false);
@@ -392,7 +401,7 @@ TEST_F(InsertReadingTest, SavesOfSeveralCopiesAtOnceLoseNothing)
                 char line[64];
                 std::snprintf(line, sizeof line, "02/%02d/%02d %02d:%02d\t 120\t  80\t  60\tcopy %d save %d",
                               1 + i % 12, 1 + copy, i % 24, i, copy, i);
-                if (!InsertReading(path(), line, inChild))
+                if (!Save(path(), line, inChild))
                     ::_exit(1);
             }
             ::_exit(0);
@@ -431,7 +440,7 @@ TEST_F(InsertReadingTest, KeepsTheFilesOwnerAndGroup)
     constexpr gid_t kUsers = 100;
     ASSERT_EQ(::chown(QFile::encodeName(path()).constData(), test::kNobody, kUsers), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0660), 0);
-    ASSERT_TRUE(InsertReading(path(), newLine("02/01/14 09:00"), dialogs));
+    ASSERT_TRUE(Save(path(), newLine("02/01/14 09:00"), dialogs));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, test::kNobody);
@@ -469,7 +478,7 @@ ChildReport saveInChild(const QString& path, const std::string& line, bool dropR
                     return kNoLimit;
             }
             test::ScriptedDialogs dialogs;
-            const bool ok = InsertReading(path, line, dialogs);
+            const bool ok = Save(path, line, dialogs);
             return (ok ? 1 : 0) | (dialogs.told == QStringList{kCannotWrite} ? 2 : 0) |
                    (dialogs.told.isEmpty() ? 4 : 0);
         },

@@ -21,7 +21,7 @@
 #include "app/help_viewer.h"
 #include "common/calendar.h"
 #include "common/numbers.h"
-#include "graphs/insert_reading.h"
+#include "readings/insert_reading.h"
 #include "graphs/mod_long_graph.h"
 #include "graphs/mod_short_graph.h"
 #include "graphs/start_day_menu.h"
@@ -417,8 +417,10 @@ void frmMain::SaveReading()
                                               toBytes(txtAfter[4]->text()));
     // A save that did not reach the disk whole changes nothing here: the typed
     // values, Dirty and the status stay, so the user can try again.
-    if (!InsertReading(DataFilePath(m_appDir), line, *m_dialogs))
+    if (const SaveResult saved = InsertReading(DataFilePath(m_appDir), line); !saved) {
+        m_dialogs->Tell(saved.message());
         return;
+    }
 
     RedrawLong();
     RedrawShort();

@@ -1,4 +1,4 @@
-#include "graphs/insert_reading.h"
+#include "readings/insert_reading.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/calendar.h"
-#include "platform/dialogs.h"
 #include "platform/file_safety.h"
 #include "readings/data_file.h"
 #include "readings/reading.h"
@@ -103,17 +102,28 @@ private:
     char* m_at;
 };
 
-bool fail(Dialogs& dialogs, const QString& message)
-{
-    dialogs.Tell(message);
-    return false;
-}
-
-bool fail(Dialogs& dialogs) { return fail(dialogs, QLatin1String(kDataFileName) + QString::fromUtf8(" が書けません。")); }
-
 } // namespace
 
-bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& dialogs)
+QString SaveResult::message() const
+{
+    const QString name = QLatin1String(kDataFileName);
+    switch (m_outcome) {
+    case Saved:
+        return {};
+    case CannotWrite:
+        return name + QString::fromUtf8(" が書けません。");
+    case Busy:
+        return name + QString::fromUtf8(" は、ほかの Sanvelo が保存中のため書けません。"
+                                        "しばらく待ってから、もう一度保存してください。");
+    case Utf16:
+        return name + QString::fromUtf8(" は UTF-16 のテキストとして保存されているため、書き換えられません。"
+                                        "Shift_JIS（ANSI）のテキストとして保存し直してから、"
+                                        "もう一度保存してください。");
+    }
+    return {};
+}
+
+SaveResult InsertReading(const QString& dataPath, std::string_view LineText)
 {
     // Another copy of the program saving into the same diary at the same
     // moment would otherwise read the file before this save renames its new
@@ -122,9 +132,7 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
     // after a while the user is told, and the typed values stay.
     const FolderLock lock(dataPath);
     if (!lock.Held())
-        return fail(dialogs, QLatin1String(kDataFileName) +
-                                 QString::fromUtf8(" は、ほかの Sanvelo が保存中のため書けません。"
-                                                   "しばらく待ってから、もう一度保存してください。"));
+        return SaveResult::Busy;
 
     // What is on disk now, under the lock, not what the graphs loaded last:
     // another program may have changed the file since. A file that is there
@@ -133,17 +141,14 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
     std::optional<QByteArray> old = ReadWholeFile(dataPath);
     if (!old) {
         if (QFileInfo::exists(dataPath))
-            return fail(dialogs);
+            return SaveResult::CannotWrite;
         old.emplace();
     }
     const std::string_view oldBytes(old->constData(), static_cast<std::size_t>(old->size()));
     // A diary saved as UTF-16 reads as readings without values; written back,
     // every value would become 0. It is left for the user to convert.
     if (IsUtf16Text(oldBytes))
-        return fail(dialogs, QLatin1String(kDataFileName) +
-                                 QString::fromUtf8(" は UTF-16 のテキストとして保存されているため、書き換えられません。"
-                                                   "Shift_JIS（ANSI）のテキストとして保存し直してから、"
-                                                   "もう一度保存してください。"));
+        return SaveResult::Utf16;
 
     std::vector<Reading> readings;
     int count = 0;
@@ -155,7 +160,7 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
     // the file's own protection is what the user set, so it is honoured.
     const QFileInfo info(dataPath);
     if (info.exists() && !info.isWritable())
-        return fail(dialogs);
+        return SaveResult::CannotWrite;
 
     const std::size_t firstTab = LineText.find('\t');
     const DateTime newTime = ParseDateTime(LineText.substr(0, firstTab)).value_or(DateTime::zero());
@@ -185,8 +190,8 @@ bool InsertReading(const QString& dataPath, std::string_view LineText, Dialogs& 
     }
     const auto size = static_cast<std::size_t>(writer.position() - out.constData());
     if (!ReplaceFileDurably(dataPath, std::string_view(out.constData(), size)))
-        return fail(dialogs);
-    return true;
+        return SaveResult::CannotWrite;
+    return SaveResult::Saved;
 }
 
 } // namespace sanvelo
