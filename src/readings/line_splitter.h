@@ -29,6 +29,18 @@ namespace detail {
 constexpr bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 constexpr bool isDelimiter(char c) { return c == '\t' || isLineEnd(c); }
 
+#if defined(__SSE2__)
+// 0xFF in each byte that is a TAB, a CR or a LF, else 0. TAB (09) and CR (0D)
+// differ only in bit 2, so one compare with that bit cleared finds both: a
+// delimiter more than before costs this one compare, not two.
+inline __m128i delimiterBytes(__m128i bytes)
+{
+    const __m128i tabOrCr =
+        _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(~0x04))), _mm_set1_epi8('\t'));
+    return _mm_or_si128(tabOrCr, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+}
+#endif
+
 // Hands out the TABs, CRs and LFs of a buffer in order. The buffer is looked
 // at sixteen bytes at a time, one bit per byte, so the bytes between two
 // delimiters (a note, a run of digits) cost nothing each.
@@ -60,10 +72,7 @@ private:
 #if defined(__SSE2__)
         if (m_end - block >= kBlock) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(bytes)));
         }
 #endif
         std::uint32_t mask = 0;
@@ -94,17 +103,13 @@ inline Delimiters32 delimitersOf32(const char* p)
 {
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, tab))) |
                       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, tab))) << 16;
-    const auto lineEnds =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lo, cr), _mm_cmpeq_epi8(lo, lf)))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(hi, cr), _mm_cmpeq_epi8(hi, lf))))
-            << 16;
-    return {tabs, tabs | lineEnds};
+    const auto any = static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(lo))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(hi))) << 16;
+    return {tabs, any};
 #else
     Delimiters32 d{0, 0};
     for (int i = 0; i < 32; ++i) {
