@@ -145,9 +145,9 @@ inline const char* nextLineEnd(const char* p, const char* end)
     return p;
 }
 
-// One line at p in the written form (32 bytes or more left): fills its fields
-// and returns the CR or LF that ends it, or end. nullptr when the line has
-// another form.
+// One line at p in the written form (32 bytes or more left): fills every
+// member of `fields` and returns the CR or LF that ends it, or end. nullptr,
+// and `fields` untouched, when the line has another form.
 inline const char* writtenFormLine(const char* p, const char* end, DataLineFields& fields)
 {
     const Delimiters32 d = delimitersOf32(p);
@@ -176,10 +176,11 @@ inline const char* writtenFormLine(const char* p, const char* end, DataLineField
     return fifthTab ? nextLineEnd(noteEnd + 1, end) : noteEnd;
 }
 
-// One line at p in any form: fills its fields and returns the CR or LF that
-// ends it, or end.
+// One line at p in any form: fills every member of `fields` (the fields the
+// line lacks empty) and returns the CR or LF that ends it, or end.
 inline const char* anyFormLine(const char* p, const char* end, DataLineFields& fields)
 {
+    fields.written = nullptr;
     DelimiterScanner delimiters(p, end);
     int n = 0;
     const char* fieldStart = p;
@@ -187,8 +188,11 @@ inline const char* anyFormLine(const char* p, const char* end, DataLineFields& f
         const char* d = delimiters.next();
         if (n < 5)
             fields.field[n++] = std::string_view(fieldStart, static_cast<std::size_t>(d - fieldStart));
-        if (d == end || *d != '\t')
+        if (d == end || *d != '\t') {
+            while (n < 5)
+                fields.field[n++] = std::string_view();
             return d; // a line end
+        }
         if (n == 5)
             return nextLineEnd(d + 1, end); // past the fifth field
         fieldStart = d + 1;                 // past the TAB
@@ -210,8 +214,10 @@ void forEachDataLine(std::string_view bytes, OnLine&& onLine)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // One record for every line, each line filling all of it: clearing a new
+    // one for each line took about a sixth of the time spent cutting lines.
+    DataLineFields fields;
     while (p < end) {
-        DataLineFields fields;
         const char* lineEnd = end - p >= 32 ? detail::writtenFormLine(p, end, fields) : nullptr;
         if (!lineEnd)
             lineEnd = detail::anyFormLine(p, end, fields);
