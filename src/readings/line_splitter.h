@@ -31,8 +31,8 @@ constexpr bool isDelimiter(char c) { return c == '\t' || isLineEnd(c); }
 
 #if defined(__SSE2__)
 // 0xFF in each byte that is a TAB, a CR or a LF, else 0. TAB (09) and CR (0D)
-// differ only in bit 2, so one compare with that bit cleared finds both: a
-// delimiter more than before costs this one compare, not two.
+// differ only in bit 2, so one compare with that bit cleared finds both, and
+// the three delimiters take two compares, not three: this runs on every line.
 inline __m128i delimiterBytes(__m128i bytes)
 {
     const __m128i tabOrCr =
