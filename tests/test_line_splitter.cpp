@@ -52,6 +52,10 @@ std::vector<Fields> Split(const std::string& bytes)
 {
     std::vector<Fields> lines;
     forEachDataLine(bytes, [&](const DataLineFields& f) {
+        // The record is reused from line to line: nothing of the line before
+        // may be left in it.
+        if (f.written && f.written != f.field[0].data())
+            ADD_FAILURE() << "the written form is said to start elsewhere than this line";
         lines.emplace_back();
         for (std::string_view field : f.field)
             lines.back().emplace_back(field);

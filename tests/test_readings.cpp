@@ -177,7 +177,7 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
         EXPECT_EQ(loadLong(c.bytes), expectedCount);
         EXPECT_EQ(loadShort(c.bytes), expectedCount);
         if (static_cast<int>(longList.size()) != expectedCount || static_cast<int>(shortList.size()) != expectedCount)
-            continue; // said above; the other cases are still worth seeing
+            continue; // reported above; the cases after it still run
         for (std::size_t i = 0; i < c.readings.size(); ++i) {
             SCOPED_TRACE("reading " + std::to_string(i));
             const Expected& e = c.readings[i];

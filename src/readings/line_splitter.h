@@ -29,6 +29,18 @@ namespace detail {
 constexpr bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 constexpr bool isDelimiter(char c) { return c == '\t' || isLineEnd(c); }
 
+#if defined(__SSE2__)
+// 0xFF in each byte that is a TAB, a CR or a LF, else 0. TAB (09) and CR (0D)
+// differ only in bit 2, so one compare with that bit cleared finds both, and
+// the three delimiters take two compares, not three: this runs on every line.
+inline __m128i delimiterBytes(__m128i bytes)
+{
+    const __m128i tabOrCr =
+        _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(~0x04))), _mm_set1_epi8('\t'));
+    return _mm_or_si128(tabOrCr, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+}
+#endif
+
 // Hands out the TABs, CRs and LFs of a buffer in order. The buffer is looked
 // at sixteen bytes at a time, one bit per byte, so the bytes between two
 // delimiters (a note, a run of digits) cost nothing each.
@@ -60,10 +72,7 @@ private:
 #if defined(__SSE2__)
         if (m_end - block >= kBlock) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(bytes)));
         }
 #endif
         std::uint32_t mask = 0;
@@ -94,17 +103,13 @@ inline Delimiters32 delimitersOf32(const char* p)
 {
 #if defined(__SSE2__)
     const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const auto tabs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, tab))) |
                       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, tab))) << 16;
-    const auto lineEnds =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(lo, cr), _mm_cmpeq_epi8(lo, lf)))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(hi, cr), _mm_cmpeq_epi8(hi, lf))))
-            << 16;
-    return {tabs, tabs | lineEnds};
+    const auto any = static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(lo))) |
+                     static_cast<std::uint32_t>(_mm_movemask_epi8(delimiterBytes(hi))) << 16;
+    return {tabs, any};
 #else
     Delimiters32 d{0, 0};
     for (int i = 0; i < 32; ++i) {
@@ -140,9 +145,9 @@ inline const char* nextLineEnd(const char* p, const char* end)
     return p;
 }
 
-// One line at p in the written form (32 bytes or more left): fills its fields
-// and returns the CR or LF that ends it, or end. nullptr when the line has
-// another form.
+// One line at p in the written form (32 bytes or more left): fills every
+// member of `fields` and returns the CR or LF that ends it, or end. nullptr,
+// and `fields` untouched, when the line has another form.
 inline const char* writtenFormLine(const char* p, const char* end, DataLineFields& fields)
 {
     const Delimiters32 d = delimitersOf32(p);
@@ -171,10 +176,11 @@ inline const char* writtenFormLine(const char* p, const char* end, DataLineField
     return fifthTab ? nextLineEnd(noteEnd + 1, end) : noteEnd;
 }
 
-// One line at p in any form: fills its fields and returns the CR or LF that
-// ends it, or end.
+// One line at p in any form: fills every member of `fields` (the fields the
+// line lacks empty) and returns the CR or LF that ends it, or end.
 inline const char* anyFormLine(const char* p, const char* end, DataLineFields& fields)
 {
+    fields.written = nullptr;
     DelimiterScanner delimiters(p, end);
     int n = 0;
     const char* fieldStart = p;
@@ -182,8 +188,11 @@ inline const char* anyFormLine(const char* p, const char* end, DataLineFields& f
         const char* d = delimiters.next();
         if (n < 5)
             fields.field[n++] = std::string_view(fieldStart, static_cast<std::size_t>(d - fieldStart));
-        if (d == end || *d != '\t')
+        if (d == end || *d != '\t') {
+            while (n < 5)
+                fields.field[n++] = std::string_view();
             return d; // a line end
+        }
         if (n == 5)
             return nextLineEnd(d + 1, end); // past the fifth field
         fieldStart = d + 1;                 // past the TAB
@@ -205,8 +214,10 @@ void forEachDataLine(std::string_view bytes, OnLine&& onLine)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // One record for every line, each line filling all of it: clearing a new
+    // one for each line took about a sixth of the time spent cutting lines.
+    DataLineFields fields;
     while (p < end) {
-        DataLineFields fields;
         const char* lineEnd = end - p >= 32 ? detail::writtenFormLine(p, end, fields) : nullptr;
         if (!lineEnd)
             lineEnd = detail::anyFormLine(p, end, fields);
