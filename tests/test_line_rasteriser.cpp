@@ -300,7 +300,9 @@ TEST(LineRasteriser, RandomLinesMatchTheRasterEngine)
         const int w = size.width(), h = size.height();
         Pair pair(w, h);
         ASSERT_TRUE(pair.attached);
-        auto near = [&](int v, int reach, int limit) { return std::clamp(v + below(2 * reach + 1) - reach, 0, limit - 1); };
+        auto near = [&](int v, int reach, int limit) {
+            return std::clamp(v + below(2 * reach + 1) - reach, 0, limit - 1);
+        };
         for (int batch = 0; batch < 40; ++batch) {
             for (int i = 0; i < 100; ++i) {
                 if (below(16) == 0)

@@ -123,7 +123,8 @@ void CanvasWidget::resizeEvent(QResizeEvent* event)
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF pos = event->position();
-    emit mouseMovedTwips(static_cast<float>(pos.x() * twipsPerPixelX()), static_cast<float>(pos.y() * twipsPerPixelY()));
+    emit mouseMovedTwips(static_cast<float>(pos.x() * twipsPerPixelX()),
+                         static_cast<float>(pos.y() * twipsPerPixelY()));
     QWidget::mouseMoveEvent(event);
 }
 

@@ -4,10 +4,11 @@
 // where QPainter's raster engine sets them, without a painter.
 //
 // What it matches: QPainter::drawLine on a QImage of 32-bit pixels with a
-// cosmetic pen one pixel wide (width 0 or 1), Qt::SolidLine, the default
-// Qt::SquareCap, no antialiasing and no transformation, between two points
-// with whole pixel coordinates that both lie inside the image. The raster
-// engine hands such a line to its cosmetic stroker, which
+// cosmetic pen one pixel wide (width 0 or 1) in an opaque colour,
+// Qt::SolidLine, the default Qt::SquareCap, no antialiasing and no
+// transformation, between two points with whole pixel coordinates that both
+// lie inside the image. The raster engine hands such a line to its cosmetic
+// stroker, which
 //  - steps along the major axis (x when |dx| >= |dy|, so a 45-degree line
 //    steps in x) from the end with the smaller major coordinate, whichever end
 //    the line was drawn from, so a line and its reverse set the same pixels;
@@ -21,14 +22,17 @@
 //    coordinate is that value shifted down, so the cut-off fractions add up
 //    along a long line exactly as the engine's do;
 //  - sets a single pixel for a line whose ends are the same point.
-// Every one of those pixels is set to the colour as it is: nothing is blended.
+// Every one of those pixels is set to the colour as it is, as the engine sets
+// an opaque colour; a translucent one it would blend, and this would not.
 //
-// What it leaves to QPainter, and why: anything but the case above. Lines
-// with an end outside the image are clipped by the engine in floating point
-// to a pixel around the image, and its stepping then starts from that cut
-// point, not from a whole pixel. Dotted pens carry a dash offset from pixel to
-// pixel; wider pens are filled as polygons; text is glyphs. None of them is
-// common in a redraw, so matching them buys nothing.
+// What it leaves to QPainter, and why: anything but the case above. A line
+// with an end outside the image is first clipped by the engine, in floating
+// point, to a rectangle a pixel or two larger than the image, and its stepping
+// then starts from the cut point, not from a whole pixel (a line with both
+// ends inside is never cut). Dotted pens carry a dash offset from pixel to
+// pixel; wider pens are filled as polygons; text is glyphs; a side of kMaxSide
+// or more does not fit the fixed point. None of them is frequent in a redraw,
+// so matching them would buy nothing.
 //
 // Vertical runs inside one pixel column are collected and set once when
 // they touch or overlap (a long diary draws many steps in each column): all
