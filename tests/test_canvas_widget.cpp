@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,6 +188,40 @@ TEST_F(CanvasWidgetTest, MouseMovesAreReportedInTwips)
     EXPECT_FLOAT_EQ(spy.at(0).at(0).toFloat(), 150.0f);
     EXPECT_FLOAT_EQ(spy.at(0).at(1).toFloat(), 300.0f);
     EXPECT_TRUE(canvas.hasMouseTracking());
+}
+
+// An image as wide as the line rasteriser's fixed point no longer holds is
+// drawn by QPainter alone, and its lines land where the painter puts them.
+TEST(CanvasWidgetWide, LinesBeyondWhatTheRasteriserTakesLandWhereThePainterPutsThem)
+{
+    constexpr int kWidth = 33000, kHeight = 8;
+    FixedScreen screen;
+    CanvasWidget canvas(screen);
+    canvas.setFixedSize(kWidth, kHeight);
+    canvas.SetForeColor(0x0000FFFF);
+    // Steep lines step their x in fixed point; these lie past 2^15.
+    const QLine lines[] = {{32770, 0, 32772, 7}, {32999, 7, 32990, 0}, {10, 1, 12, 6}, {0, 3, 32999, 4}};
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(kBack);
+    {
+        QPainter p(&expected);
+        QPen pen{QColor(kYellow)};
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        for (const QLine& l : lines) {
+            canvas.Line(l.x1() * 15.0f, l.y1() * 15.0f, l.x2() * 15.0f, l.y2() * 15.0f);
+            p.drawLine(QLineF(l));
+        }
+    }
+    const QImage& drawn = canvas.image();
+    ASSERT_EQ(drawn.size(), expected.size());
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            lit += expected.pixel(x, y) == kYellow;
+            ASSERT_EQ(drawn.pixel(x, y), expected.pixel(x, y)) << x << ", " << y;
+        }
+    EXPECT_GT(lit, kWidth);
 }
 
 // The long-term graph drawn for real: the pixels lie where the geometry says.
