@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // InsertReading's own line writer against WriteReadingLine: a new line at
+    // InsertReading's whole-file build against WriteReadingLine: a new line at
     // the end of the window goes after every reading.
     const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
     if (IsUtf16Text(text)) {
