@@ -40,10 +40,9 @@ inline constexpr bool kSimdFastPaths = true;
 inline constexpr bool kSimdFastPaths = false;
 #endif
 
-// Fields 1-5 of one line, empty where the line has fewer. Field 5 ends at the
-// next TAB, so whatever follows a fifth TAB is not part of the reading.
+// Fields 1-5 of one line as CutDiaryLines cuts them, views into the buffer.
 struct DataLineFields {
-    std::string_view field[5];
+    DiaryLineFields field;
     // The line's first byte when it has the form the writer makes (see
     // writtenFormLine), with 32 bytes of the buffer there; else null.
     const char* written = nullptr;
