@@ -21,7 +21,6 @@
 //   by its minute and a UTF-8 byte-order mark kept at the start; it leaves a
 //   UTF-16 file as it is and says so.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
