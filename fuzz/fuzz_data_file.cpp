@@ -2,12 +2,13 @@
 // writer and InsertReading.
 //
 // Properties:
-// - the line cutter (sixteen bytes at a time) gives the fields a plain
-//   byte-by-byte cut gives, lines ending at CR LF, CR or LF;
-// - both loaders read the same readings from the lines of the file after a
-//   UTF-8 byte-order mark at its start, values by the full leading-number
-//   rule, dates in the two-digit window, each its own rule for unreadable dates;
-//   the range encloses the values; the short list's day marks are right;
+// - the line cutter (sixteen bytes at a time) gives the fields the diary
+//   format's plain cut gives, lines ending at CR LF, CR or LF;
+// - both loaders read the readings the format's plain reader reads from the
+//   file (values by the full leading-number rule, dates in the two-digit
+//   window, each loader its own rule for unreadable dates), with no day marks
+//   on the long list; the range encloses the values; the short list's day
+//   marks are right;
 // - writing the readings (WriteReadingLine + CR LF) and reading them again
 //   gives the same readings, seconds dropped, and writing those gives the same
 //   bytes again (unless the first reading's unreadable field 1 begins with the
@@ -20,7 +21,6 @@
 //   by its minute and a UTF-8 byte-order mark kept at the start; it leaves a
 //   UTF-16 file as it is and says so.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +32,8 @@
 #include "fuzz_support.h"
 #include "readings/insert_reading.h"
 #include "readings/data_file.h"
-#include "readings/line_splitter.h"
+#include "readings/diary_format.h"
+#include "readings/fast_paths.h"
 #include "readings/text_encoding.h"
 
 using namespace sanvelo;
@@ -42,39 +43,7 @@ using sanvelo::fuzz::Shown;
 
 namespace {
 
-using Fields = std::array<std::string_view, 5>;
-
 constexpr std::string_view kByteOrderMark = kUtf8ByteOrderMark;
-
-// The plain cut: a line ends at CR LF, at a CR alone or at a LF alone; fields
-// at TABs, the first five kept.
-std::vector<Fields> plainCut(std::string_view bytes)
-{
-    std::vector<Fields> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t lineEnd = bytes.find_first_of("\r\n", pos);
-        std::size_t end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd;
-        std::string_view line = bytes.substr(pos, end - pos);
-        Fields fields{};
-        std::size_t start = 0;
-        for (int n = 0; n < 5; ++n) {
-            std::size_t tab = line.find('\t', start);
-            fields[static_cast<std::size_t>(n)] = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-        }
-        lines.push_back(fields);
-        pos = end;
-        if (pos < bytes.size()) {
-            ++pos;
-            if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-                ++pos;
-        }
-    }
-    return lines;
-}
 
 std::string Written(const std::vector<Reading>& list)
 {
@@ -82,13 +51,6 @@ std::string Written(const std::vector<Reading>& list)
     for (const Reading& r : list)
         out += WriteReadingLine(r) + "\r\n";
     return out;
-}
-
-DateTime Windowed(const DateTime& t)
-{
-    const int yy = ((t.year() % 100) + 100) % 100;
-    const int year = yy >= 69 ? 1900 + yy : 2000 + yy;
-    return *DateTime::fromParts(year, t.month(), t.day(), t.hour(), t.minute(), t.second());
 }
 
 std::string Describe(const Reading& r)
@@ -186,42 +148,23 @@ void CheckShortMarks(const std::vector<Reading>& list)
         FUZZ_CHECK(list[i].FirstOfDay == first[i] && list[i].LastOfDay == last[i], "marks of reading " + std::to_string(i));
 }
 
-// Both loads of a file of these bytes against the rules, line by line: the
-// lines of the file after a byte-order mark at its start, by the plain cut.
+// Both loads of a file of these bytes against the plain reader, reading by
+// reading.
 void CheckByTheRules(std::string_view bytes, const Loaded& loaded)
 {
-    if (bytes.starts_with(kByteOrderMark))
-        bytes.remove_prefix(kByteOrderMark.size());
-    DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
-    std::size_t i = 0;
-    for (const Fields& f : plainCut(bytes)) {
-        if (f[0].empty())
-            continue;
-        FUZZ_CHECK(i < loaded.longList.size(), "too few readings");
+    const std::vector<Reading> expectLong = ReadDiary(bytes, UnreadDate::LastReadable);
+    const std::vector<Reading> expectShort = ReadDiary(bytes, UnreadDate::ZeroDate);
+    FUZZ_CHECK(loaded.longList.size() == expectLong.size() && loaded.shortList.size() == expectShort.size(),
+               std::to_string(loaded.longList.size()) + " readings, the plain reader " +
+                   std::to_string(expectLong.size()));
+    for (std::size_t i = 0; i < expectLong.size(); ++i) {
         const Reading& l = loaded.longList[i];
-        const Reading& s = loaded.shortList[i];
         auto where = [&] { return "reading " + std::to_string(i) + ": " + Describe(l); };
-        for (int k = 1; k <= 3; ++k) {
-            const std::int16_t expected = ToInt16(LeadingNumber(f[static_cast<std::size_t>(k)])).value_or(0);
-            const std::int16_t got = k == 1 ? l.High : k == 2 ? l.Low : l.Pulse;
-            FUZZ_CHECK(got == expected, where() + " field " + std::to_string(k + 1) + " " + Shown(f[static_cast<std::size_t>(k)]));
-        }
-        FUZZ_CHECK(l.Note == f[4], where());
-        if (auto t = ParseDateTime(f[0])) {
-            lastReadable = Windowed(*t);
-            FUZZ_CHECK(!l.UnreadField1 && l.TakenAt == lastReadable, where() + " from " + Shown(f[0]));
-            FUZZ_CHECK(s.TakenAt == l.TakenAt, where());
-        } else {
-            FUZZ_CHECK(l.UnreadField1 == std::string(f[0]), where());
-            FUZZ_CHECK(l.TakenAt == lastReadable && s.TakenAt == DateTime::zero(), where());
-        }
-        FUZZ_CHECK(s.High == l.High && s.Low == l.Low && s.Pulse == l.Pulse && s.Note == l.Note &&
-                       s.UnreadField1 == l.UnreadField1,
-                   where());
+        FUZZ_CHECK(SameReading(l, expectLong[i]), where() + " vs " + Describe(expectLong[i]));
+        FUZZ_CHECK(SameReading(loaded.shortList[i], expectShort[i]),
+                   where() + " short " + Describe(loaded.shortList[i]) + " vs " + Describe(expectShort[i]));
         FUZZ_CHECK(!l.FirstOfDay && !l.LastOfDay, where());
-        ++i;
     }
-    FUZZ_CHECK(i == loaded.longList.size(), "too many readings");
 }
 
 // InsertReading over a file of these bytes, whose long load gave `list`. A
@@ -269,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = Scratch().Path(kDataFileName);
 
     // The line cutter against the plain cut.
-    const std::vector<Fields> lines = plainCut(bytes);
+    const std::vector<DiaryLineFields> lines = CutDiaryLines(bytes);
     std::size_t n = 0;
     forEachDataLine(bytes, [&](const DataLineFields& f) {
         FUZZ_CHECK(n < lines.size(), "more lines than the plain cut");

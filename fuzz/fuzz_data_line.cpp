@@ -4,7 +4,7 @@
 // back.
 //
 // Properties: every line written by WriteReadingLine reads back, through both
-// loaders, to the reading it was written from, whatever line ends stand
+// loaders and the format's plain reader, to the reading it was written from, whatever line ends stand
 // between the lines (an unreadable first field comes back as itself, dated by
 // the loaders' rules); InsertReading writes the same bytes for them as
 // WriteReadingLine, every line ended by CR LF.
@@ -14,12 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/calendar.h"
 #include "fuzz_support.h"
 #include "readings/insert_reading.h"
 #include "readings/data_file.h"
+#include "readings/diary_format.h"
 #include "readings/text_encoding.h"
 
 using namespace sanvelo;
@@ -113,8 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(LoadLongReadings(path, longList, longCount, top, bottom), "long load");
     FUZZ_CHECK(LoadShortReadings(path, shortList, shortCount), "short load");
     FUZZ_CHECK(longCount == count && shortCount == count, "count " + std::to_string(longCount) + " of " + Shown(text));
+    // The format's plain reader, the loaders' oracle elsewhere, reads them back too.
+    const std::vector<Reading> plainLong = ReadDiary(text, UnreadDate::LastReadable);
+    const std::vector<Reading> plainShort = ReadDiary(text, UnreadDate::ZeroDate);
+    FUZZ_CHECK(plainLong.size() == written.size() && plainShort.size() == written.size(),
+               "the plain reader's count of " + Shown(text));
     for (std::size_t i = 0; i < written.size(); ++i) {
-        for (const auto& [got, want] : {std::pair{&longList[i], &expectLong[i]}, std::pair{&shortList[i], &expectShort[i]}}) {
+        using Pair = std::pair<const Reading*, const Reading*>;
+        for (const auto& [got, want] : {Pair{&longList[i], &expectLong[i]}, Pair{&shortList[i], &expectShort[i]},
+                                        Pair{&plainLong[i], &expectLong[i]}, Pair{&plainShort[i], &expectShort[i]}}) {
             FUZZ_CHECK(got->TakenAt == want->TakenAt && got->High == want->High && got->Low == want->Low &&
                            got->Pulse == want->Pulse && got->Note == want->Note &&
                            got->UnreadField1 == want->UnreadField1,
@@ -122,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // InsertReading's own line writer against WriteReadingLine: a new line at
+    // InsertReading's whole-file build against WriteReadingLine: a new line at
     // the end of the window goes after every reading.
     const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
     if (IsUtf16Text(text)) {

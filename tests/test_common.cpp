@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/calendar.h"
 #include "common/numbers.h"
@@ -240,6 +241,38 @@ TEST(Calendar, WrittenAndReadBackThroughTwoDigitYears)
         auto back = ParseDateTime(FormatDateTime(c.in, DatePattern::YyMmDdHhMmSs));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, c.out) << show(*back);
+    }
+}
+
+TEST(Calendar, TheTwoDigitYearWindow)
+{
+    // The window's edges, and the years around the turn of the century.
+    struct Case {
+        int yy, year;
+    };
+    const Case cases[] = {{0, 2000}, {1, 2001}, {30, 2030}, {67, 2067}, {68, 2068},
+                          {69, 1969}, {70, 1970}, {98, 1998}, {99, 1999}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yy);
+        EXPECT_EQ(WindowedYear(c.yy), c.year);
+        EXPECT_EQ(TwoDigitYear(c.year), c.yy);
+        // A two-digit year read back gives the year it was written from.
+        EXPECT_EQ(WindowedYear(TwoDigitYear(c.year)), c.year);
+    }
+    // Any year's last two digits, years before 0 included.
+    for (auto [year, yy] : {std::pair{1899, 99}, {2100, 0}, {2468, 68}, {1, 1}, {0, 0}, {-1, 99}, {-101, 99}})
+        EXPECT_EQ(TwoDigitYear(year), yy) << year;
+
+    // ThroughTwoDigitYear gives what writing "yy/mm/dd hh:mm:ss" and reading
+    // it back gives, worked out without the text.
+    const DateTime moved[] = {DateTime::zero(),  at(2031, 5, 1, 8, 30, 45), at(1968, 5, 1), at(2069, 5, 1),
+                              at(2400, 2, 29),   at(1969, 1, 1),            at(2068, 12, 31, 23, 59, 59),
+                              at(1904, 2, 29, 1, 2, 3), at(2100, 3, 1)};
+    for (const DateTime& t : moved) {
+        SCOPED_TRACE(show(t));
+        const auto back = ParseDateTime(FormatDateTime(t, DatePattern::YyMmDdHhMmSs));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ThroughTwoDigitYear(t), *back) << show(ThroughTwoDigitYear(t));
     }
 }
 

@@ -1,9 +1,10 @@
 // The line splitter looks at the buffer sixteen and thirty-two bytes at a
 // time and cuts lines of the written form by the places of their TABs. Each
-// test holds it against a plain cut, a byte at a time, of the line rules.
+// test holds it against the plain cut of the diary format, a byte at a time.
 //
-// These tests are built twice on x86: as they stand, and with SSE2 turned off
-// (test_line_splitter_portable), which is the path every other processor runs.
+// These tests are built twice on x86: as they stand, and with the SIMD paths
+// switched off (test_line_splitter_portable), which is the path every other
+// processor runs.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "readings/line_splitter.h"
+#include "readings/diary_format.h"
+#include "readings/fast_paths.h"
 
-#if defined(SANVELO_PORTABLE_SPLITTER_TEST) && defined(__SSE2__)
-#error "the portable build of the splitter tests must be compiled without SSE2"
+#if defined(SANVELO_PORTABLE_TEST)
+static_assert(!sanvelo::kSimdFastPaths, "the portable build must take the portable fast paths");
 #endif
 
 namespace sanvelo {
@@ -23,28 +25,11 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-// The line rules read plainly: a line ends at CR LF, at a CR alone or at a LF
-// alone; four TABs appended, fields cut at each TAB, the first five kept.
 std::vector<Fields> PlainCut(const std::string& bytes)
 {
     std::vector<Fields> lines;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t lineEnd = bytes.find_first_of("\r\n", pos);
-        std::string line = bytes.substr(pos, lineEnd == std::string::npos ? std::string::npos : lineEnd - pos);
-        pos = lineEnd == std::string::npos ? bytes.size() : lineEnd + 1;
-        if (lineEnd != std::string::npos && bytes[lineEnd] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
-        line += "\t\t\t\t";
-        Fields fields(5);
-        std::size_t start = 0;
-        for (auto& f : fields) {
-            const std::size_t tab = line.find('\t', start);
-            f = line.substr(start, tab - start);
-            start = tab + 1;
-        }
-        lines.push_back(fields);
-    }
+    for (const DiaryLineFields& f : CutDiaryLines(bytes))
+        lines.emplace_back(f.begin(), f.end());
     return lines;
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/numbers.h"
 #include "readings/data_file.h"
+#include "readings/diary_format.h"
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -176,14 +177,23 @@ TEST_F(DataFileTest, LinesAsBothLoadersReadThem)
         const int expectedCount = static_cast<int>(c.readings.size());
         EXPECT_EQ(loadLong(c.bytes), expectedCount);
         EXPECT_EQ(loadShort(c.bytes), expectedCount);
-        if (static_cast<int>(longList.size()) != expectedCount || static_cast<int>(shortList.size()) != expectedCount)
+        // The format's plain reader, which the loaders' fast paths are held
+        // to elsewhere, reads the same.
+        const std::vector<Reading> plainLong = ReadDiary(c.bytes, UnreadDate::LastReadable);
+        const std::vector<Reading> plainShort = ReadDiary(c.bytes, UnreadDate::ZeroDate);
+        EXPECT_EQ(static_cast<int>(plainLong.size()), expectedCount);
+        EXPECT_EQ(static_cast<int>(plainShort.size()), expectedCount);
+        if (static_cast<int>(longList.size()) != expectedCount || static_cast<int>(shortList.size()) != expectedCount ||
+            static_cast<int>(plainLong.size()) != expectedCount || static_cast<int>(plainShort.size()) != expectedCount)
             continue; // reported above; the cases after it still run
         for (std::size_t i = 0; i < c.readings.size(); ++i) {
             SCOPED_TRACE("reading " + std::to_string(i));
             const Expected& e = c.readings[i];
-            for (const auto* list : {&longList, &shortList}) {
+            const std::vector<Reading>* const lists[] = {&longList, &shortList, &plainLong, &plainShort};
+            for (const auto* list : lists) {
                 const Reading& r = (*list)[i];
-                const DateTime expectedAt = (list == &shortList && e.unread) ? DateTime::zero() : e.longTakenAt;
+                const bool shortRule = list == &shortList || list == &plainShort;
+                const DateTime expectedAt = (shortRule && e.unread) ? DateTime::zero() : e.longTakenAt;
                 EXPECT_EQ(r.TakenAt, expectedAt) << show(r.TakenAt) << " expected " << show(expectedAt);
                 EXPECT_EQ(r.High, e.high);
                 EXPECT_EQ(r.Low, e.low);

@@ -142,9 +142,8 @@ private:
     static void Rewrite(Entry& e)
     {
         if (auto t = ParseDateTime(e.field1)) {
-            const int yy = ((t->year() % 100) + 100) % 100;
-            e.time = *DateTime::fromParts(yy >= 69 ? 1900 + yy : 2000 + yy, t->month(), t->day(), t->hour(),
-                                          t->minute(), t->second());
+            const int yy = TwoDigitYear(t->year());
+            e.time = ThroughTwoDigitYear(*t);
             char text[20];
             std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", yy, t->month(), t->day(), t->hour(),
                           t->minute());

@@ -1,7 +1,7 @@
 // The loader reads the "@@@@" values of the lines the program writes four
 // bytes at once and their date and time in one go. Fields that only nearly
 // have that form must still be read by the general rules: each test holds the
-// loader against a plain reading of those rules. (How such lines are cut is
+// loader against the plain reader of the diary format. (How such lines are cut is
 // tested in test_line_splitter.cpp.)
 
 #include <QFile>
@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/calendar.h"
-#include "common/numbers.h"
 #include "readings/data_file.h"
+#include "readings/diary_format.h"
 
 namespace sanvelo {
 namespace {
@@ -54,7 +53,7 @@ TEST(WrittenFormLoading, FourByteValuesReadByTheLeadingNumberRule)
     ASSERT_NO_FATAL_FAILURE(LoadLong(bytes, list, count));
     ASSERT_EQ(count, static_cast<int>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::int16_t expected = ToInt16(LeadingNumber(values[i])).value_or(0);
+        const std::int16_t expected = ReadValue(values[i]);
         ASSERT_EQ(list[i].High, expected) << ::testing::PrintToString(values[i]);
         ASSERT_EQ(list[i].Pulse, expected) << ::testing::PrintToString(values[i]);
     }
@@ -83,12 +82,12 @@ TEST(WrittenFormLoading, WrittenStampsReadAsTheDateRulesSay)
     ASSERT_EQ(count, 1 + 2 * static_cast<int>(std::size(stamps)));
     DateTime expected = list[0].TakenAt;
     for (std::size_t i = 0; i < std::size(stamps); ++i) {
-        if (const auto t = ParseDateTime(stamps[i]))
+        if (const auto t = ReadTakenAt(stamps[i]))
             expected = *t;
         for (int twice = 0; twice < 2; ++twice) {
             const Reading& r = list[1 + 2 * i + static_cast<std::size_t>(twice)];
             EXPECT_EQ(r.TakenAt, expected) << stamps[i] << (twice ? ", again" : "");
-            EXPECT_EQ(r.UnreadField1.has_value(), !ParseDateTime(stamps[i]).has_value()) << stamps[i];
+            EXPECT_EQ(r.UnreadField1.has_value(), !ReadTakenAt(stamps[i]).has_value()) << stamps[i];
             EXPECT_EQ(r.High, 128);
         }
     }

@@ -134,6 +134,17 @@ DateTime AddMonths(const DateTime& t, std::int64_t n)
     return DateTime(sys_days{ym / d} + timeOfDay);
 }
 
+int WindowedYear(int yy) { return yy >= 69 ? 1900 + yy : 2000 + yy; }
+
+DateTime ThroughTwoDigitYear(const DateTime& t)
+{
+    const int year = t.year();
+    const int windowed = WindowedYear(TwoDigitYear(year));
+    if (windowed == year)
+        return t;
+    return DateTime::fromParts(windowed, t.month(), t.day(), t.hour(), t.minute(), t.second()).value_or(DateTime::zero());
+}
+
 std::optional<DateTime> ParseDateTime(std::string_view text)
 {
     std::size_t pos = 0;
@@ -173,7 +184,7 @@ std::optional<DateTime> ParseDateTime(std::string_view text)
 
     int fullYear = *y;
     if (yearDigits == 2)
-        fullYear += fullYear >= 69 ? 1900 : 2000;
+        fullYear = WindowedYear(fullYear);
     else if (fullYear < 100)
         return std::nullopt;
 
@@ -196,7 +207,7 @@ std::string FormatDateTime(const DateTime& t, DatePattern pattern)
     std::string out;
     out.reserve(20);
     auto date = [&] {
-        two(out, ((t.year() % 100) + 100) % 100);
+        two(out, TwoDigitYear(t.year()));
         out.push_back('/');
         two(out, t.month());
         out.push_back('/');

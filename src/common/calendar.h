@@ -76,10 +76,22 @@ DateTime AddMinutes(const DateTime& t, double minutes);
 // 28 or 29 February).
 DateTime AddMonths(const DateTime& t, std::int64_t months);
 
+// The two-digit year window, the POSIX %y one: a two-digit year yy (0-99)
+// is 1969-1999 for 69-99 and 2000-2068 for 00-68. Every place that reads or
+// writes a two-digit year goes through these, so the window is set here once.
+int WindowedYear(int yy);
+// The last two digits of any year, 0-99 (also for years before 0).
+inline int TwoDigitYear(int year) { return ((year % 100) + 100) % 100; }
+// What writing t with a two-digit year and reading it back gives: the year
+// moves into the window 1969-2068, all else stays. A 29 February lands on a
+// leap year again (a two-digit year divisible by 4 is a leap year in the
+// window, 00 being 2000).
+DateTime ThroughTwoDigitYear(const DateTime& t);
+
 // Reads "y/m/d", "y/m/d h:m", "y/m/d h:m:s", "h:m" or "h:m:s" (leading and
 // trailing blanks allowed; blanks between date and time). Years have two or four
 // digits; month, day, hour, minute and second one or two. A two-digit year
-// follows the POSIX %y window: 69-99 are 1969-1999, 00-68 are 2000-2068.
+// goes through WindowedYear.
 // A date without a time is 00:00; a time without a date lies on the zero date.
 std::optional<DateTime> ParseDateTime(std::string_view text);
 

@@ -3,19 +3,12 @@
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "common/numbers.h"
 #include "platform/file_safety.h"
-#include "readings/line_splitter.h"
+#include "readings/fast_paths.h"
 #include "readings/text_encoding.h"
 
 namespace sanvelo {
@@ -63,264 +56,6 @@ std::optional<std::string_view> viewOf(const std::optional<QByteArray>& bytes)
     return std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size()));
 }
 
-// A number field taken to a whole 16-bit value; 0 when it has no number or the
-// number does not fit.
-// A field of exactly four bytes that are blanks and then digits, at least one
-// (" 128", "  84", "   0", "1234"), as the writer's "@@@@" makes every
-// value from 0 to 9999: read four bytes at once. False for anything else.
-inline bool readWrittenValue(std::string_view field, int& value)
-{
-    if (field.size() != 4)
-        return false;
-    std::uint32_t w;
-    std::memcpy(&w, field.data(), 4);
-    // Bit 7 of each byte: is it a blank, is it a digit. Seven-bit sums, so no
-    // byte carries into the next.
-    const std::uint32_t low7 = w & 0x7F7F7F7Fu;
-    const std::uint32_t notBlank = ((((w ^ 0x20202020u) & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | (w ^ 0x20202020u)) & 0x80808080u;
-    const std::uint32_t atLeastZero = low7 + 0x50505050u;  // bit 7: (b & 0x7F) >= '0'
-    const std::uint32_t aboveNine = low7 + 0x46464646u;    // bit 7: (b & 0x7F) > '9'
-    const std::uint32_t digits = atLeastZero & ~aboveNine & ~w & 0x80808080u;
-    const std::uint32_t blanks = ~notBlank & 0x80808080u;
-    if ((digits | blanks) != 0x80808080u || digits == 0)
-        return false;
-    // The first byte is the lowest: every blank must come before the first digit.
-    if ((blanks >> std::countr_zero(digits)) != 0)
-        return false;
-    // Blanks count as leading zeros; two digits at a time, then both pairs.
-    std::uint32_t x = w & 0x0F0F0F0Fu;
-    x = (x * 10 + (x >> 8)) & 0x00FF00FFu;
-    value = static_cast<int>((x & 0xFF) * 100 + (x >> 16));
-    return true;
-}
-
-std::int16_t readOtherValue(std::string_view field);
-
-// The three value fields of a line as the writer makes it, " 128" TAB "  84"
-// TAB "  72", read at once: which bytes are blanks and which digits is found
-// for all twelve in one go. False, and nothing read, unless all three are four
-// bytes of blanks and then digits, at least one (the same fields
-// readWrittenValue reads one by one), with sixteen bytes of the buffer there.
-inline bool readWrittenValuesAt(const char* p, std::int16_t (&values)[3]);
-
-inline bool readWrittenValues(const DataLineFields& f, const char* bufferEnd, std::int16_t (&values)[3])
-{
-    const char* p = f.field[1].data();
-    if (f.field[1].size() != 4 || f.field[2].size() != 4 || f.field[3].size() != 4 || f.field[2].data() != p + 5 ||
-        f.field[3].data() != p + 10 || bufferEnd - p < 16)
-        return false;
-    return readWrittenValuesAt(p, values);
-}
-
-// The same, for the twelve value bytes at p, p + 5 and p + 10 (sixteen bytes
-// there to read).
-inline bool readWrittenValuesAt(const char* p, std::int16_t (&values)[3])
-{
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const auto digits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero)));
-    const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    // Every byte of the three fields a blank or a digit, and in each field
-    // the digits a run to its end (its digit bits 1000, 1100, 1110 or 1111,
-    // the first byte lowest): then the blanks come first and there is a digit.
-    constexpr unsigned kFieldBytes = 0xFu | 0xFu << 5 | 0xFu << 10;
-    constexpr unsigned kDigitRuns = 1u << 0x8 | 1u << 0xC | 1u << 0xE | 1u << 0xF;
-    if (((digits | blanks) & kFieldBytes) != kFieldBytes ||
-        ((kDigitRuns >> (digits & 0xFu)) & (kDigitRuns >> ((digits >> 5) & 0xFu)) &
-         (kDigitRuns >> ((digits >> 10) & 0xFu)) & 1u) == 0)
-        return false;
-    // Blanks count as leading zeros; two digits at a time, then both pairs.
-    // Each field's four bytes are taken from the register, not through memory.
-    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(0x0F));
-    auto value = [](std::uint32_t x) {
-        x = (x * 10 + (x >> 8)) & 0x00FF00FFu;
-        return static_cast<std::int16_t>((x & 0xFF) * 100 + (x >> 16));
-    };
-    values[0] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)));
-    values[1] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(low, 5))));
-    values[2] = value(static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(low, 10))));
-    return true;
-#else
-    (void)p;
-    (void)values;
-    return false;
-#endif
-}
-
-
-// A number field taken to a whole 16-bit value; 0 when it has no number or the
-// number does not fit.
-inline std::int16_t readValue(std::string_view field)
-{
-    int written;
-    if (readWrittenValue(field, written))
-        return static_cast<std::int16_t>(written);
-    return readOtherValue(field);
-}
-
-std::int16_t readOtherValue(std::string_view field)
-{
-
-    // Nearly every field is "@@@@": blanks, maybe a minus, and a few digits up
-    // to its end. Those are read directly; anything else (blanks within or
-    // after, a plus, a point, an exponent, letters, long runs of digits, an
-    // empty field) goes through the full leading-number rule.
-    const std::size_t size = field.size();
-    std::size_t i = 0;
-    while (i < size && field[i] == ' ')
-        ++i;
-    const bool negative = i < size && field[i] == '-';
-    if (negative)
-        ++i;
-    const std::size_t first = i;
-    int value = 0;
-    while (i < size && i - first < 9 && static_cast<unsigned char>(field[i] - '0') <= 9) {
-        value = value * 10 + (field[i] - '0');
-        ++i;
-    }
-    if (i == size && i > first) {
-        if (negative)
-            value = -value;
-        return value < -32768 || value > 32767 ? 0 : static_cast<std::int16_t>(value);
-    }
-    return ToInt16(LeadingNumber(field)).value_or(0);
-}
-
-// The value that writing t as "yy/mm/dd hh:mm:ss" and reading it back gives:
-// the year moves into the two-digit window 1969-2068, all else stays. Worked
-// out directly so that a load formats no text per line.
-DateTime throughTwoDigitYear(const DateTime& t)
-{
-    int year = t.year();
-    int yy = ((year % 100) + 100) % 100;
-    int windowed = yy >= 69 ? 1900 + yy : 2000 + yy;
-    if (windowed == year)
-        return t;
-    // A 29 February lands on a leap year again (yy divisible by 4, and 00 is 2000).
-    return DateTime::fromParts(windowed, t.month(), t.day(), t.hour(), t.minute(), t.second())
-        .value_or(DateTime::zero());
-}
-
-// Field 1 as the lists hold it: read, then written "yy/mm/dd hh:mm:ss" and
-// read back. Nearly every line of a diary has the form this program writes,
-// "yy/mm/dd hh:mm" (or with ":ss"), whose year is already in the two-digit
-// window: that form is read by position, and since the readings of one day
-// share their date text, its day is worked out once. Anything else, an
-// impossible date in that form included, goes to the full reader.
-class TakenAtReader {
-public:
-    // False when the field does not read; `out` and `day` are then left
-    // alone. `day` is the calendar day of `out`, known here without working it
-    // out from the seconds again. (A flag and out-parameters: this runs once a
-    // line, and an optional's return costs a stall here.)
-    bool read(std::string_view field, DateTime& out, std::chrono::sys_days& day)
-    {
-        if (readWrittenForm(field, out)) {
-            day = m_day;
-            return true;
-        }
-        if (auto t = ParseDateTime(field)) {
-            out = throughTwoDigitYear(*t);
-            day = std::chrono::floor<std::chrono::days>(out.value());
-            return true;
-        }
-        return false;
-    }
-
-    // Field 1 of a line in the written form, "yy/mm/dd hh:mm" at p (sixteen
-    // bytes there to read), checked in one go: the same as read() gives for
-    // it, or false and nothing read when it is not a valid date and time.
-    bool readWrittenStamp(const char* p, DateTime& out, std::chrono::sys_days& day)
-    {
-#if defined(__SSE2__)
-        using namespace std::chrono;
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const auto digits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero)));
-        const auto separators = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(bytes, _mm_setr_epi8(0, 0, '/', 0, 0, '/', 0, 0, ' ', 0, 0, ':', 0, 0, 0, 0))));
-        // Digits at 0-1, 3-4, 6-7, 9-10 and 12-13; "/", "/", " " and ":" between.
-        constexpr unsigned kDigits = 0x36DB;
-        constexpr unsigned kSeparators = 1u << 2 | 1u << 5 | 1u << 8 | 1u << 11;
-        if ((digits & kDigits) != kDigits || (separators & kSeparators) != kSeparators)
-            return false;
-        auto two = [p](int i) { return static_cast<unsigned>((p[i] - '0') * 10 + (p[i + 1] - '0')); };
-        const unsigned hour = two(9), minute = two(12);
-        if (hour > 23 || minute > 59)
-            return false;
-        std::uint64_t date;
-        std::memcpy(&date, p, sizeof date);
-        if (!m_haveDay || date != m_dateBytes) {
-            const unsigned yy = two(0);
-            const year_month_day ymd{year{static_cast<int>(yy >= 69 ? 1900 + yy : 2000 + yy)}, month{two(3)},
-                                     std::chrono::day{two(6)}};
-            if (!ymd.ok())
-                return false;
-            remember(p, sys_days{ymd});
-        }
-        out = DateTime(m_dayStart + seconds{hour * 3600 + minute * 60});
-        day = m_day;
-        return true;
-#else
-        (void)p;
-        (void)out;
-        (void)day;
-        return false;
-#endif
-    }
-
-private:
-    void remember(const char* dateText, std::chrono::sys_days day)
-    {
-        std::memcpy(&m_dateBytes, dateText, sizeof m_dateBytes);
-        m_day = day;
-        m_dayStart = day;
-        m_haveDay = true;
-    }
-
-    bool readWrittenForm(std::string_view f, DateTime& out)
-    {
-        using namespace std::chrono;
-        if (f.size() != 14 && f.size() != 17)
-            return false;
-        auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(f[i]) - '0'); };
-        auto two = [&](std::size_t i) { return digit(i) * 10 + digit(i + 1); };
-        auto twoDigits = [&](std::size_t i) { return digit(i) <= 9 && digit(i + 1) <= 9; };
-
-        if (f[8] != ' ' || f[11] != ':' || !twoDigits(9) || !twoDigits(12))
-            return false;
-        unsigned second = 0;
-        if (f.size() == 17) {
-            if (f[14] != ':' || !twoDigits(15))
-                return false;
-            second = two(15);
-        }
-        if (two(9) > 23 || two(12) > 59 || second > 59)
-            return false;
-
-        if (!m_haveDay || std::memcmp(f.data(), &m_dateBytes, sizeof m_dateBytes) != 0) {
-            if (f[2] != '/' || f[5] != '/' || !twoDigits(0) || !twoDigits(3) || !twoDigits(6))
-                return false;
-            const unsigned yy = two(0);
-            const year_month_day ymd{year{static_cast<int>(yy >= 69 ? 1900 + yy : 2000 + yy)}, month{two(3)},
-                                     day{two(6)}};
-            if (!ymd.ok())
-                return false;
-            remember(f.data(), sys_days{ymd});
-        }
-        out = DateTime(m_dayStart + seconds{two(9) * 3600 + two(12) * 60 + second});
-        return true;
-    }
-
-    bool m_haveDay = false;
-    std::uint64_t m_dateBytes = 0; // "yy/mm/dd" of m_day, as it stands in the file
-    std::chrono::sys_days m_day{};
-    std::chrono::sys_seconds m_dayStart{}; // 00:00 of m_day
-};
-
 // The walk of the day marks: every change of calendar day from one counted
 // reading to the next sets FirstOfDay on the later one and LastOfDay on the
 // entry just before it in the list. The marks are only ever set: a load hands
@@ -353,21 +88,8 @@ std::size_t markedCount(const std::vector<Reading>& list, int count)
     return std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));
 }
 
-enum class UnreadDate { LastReadable, ZeroDate };
-
-// The file's bytes without a UTF-8 byte-order mark at its very start. Editors
-// that save UTF-8 put one there, and it would stand before the first date and
-// keep that reading from being read. Only the file's start is looked at: the
-// same bytes anywhere else are part of a line.
-std::string_view withoutByteOrderMark(std::string_view bytes)
-{
-    if (bytes.starts_with(kUtf8ByteOrderMark))
-        bytes.remove_prefix(kUtf8ByteOrderMark.size());
-    return bytes;
-}
-
-// Fills `list` from the file's bytes, reusing the records (and their notes'
-// storage) already there. Returns the number of readings; the list is cut to it.
+// Fills `list` from the file's bytes with what ReadDiary gives, through the
+// fast paths, reusing the records (and their notes' storage) already there. Returns the number of readings; the list is cut to it.
 // inTimeOrder: no reading is earlier than the one before it.
 // onReading(i, day) sees every reading as soon as list[i] is filled, with the
 // calendar day of its TakenAt.
@@ -375,12 +97,10 @@ template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
                   OnReading&& onReading)
 {
-    bytes = withoutByteOrderMark(bytes);
+    bytes = WithoutByteOrderMark(bytes);
     std::size_t n = 0;
     inTimeOrder = true;
-    // The last readable time, kept as written and read back; at the start of
-    // every load it is the zero date, which comes back as 30 December 1999.
-    DateTime lastReadable = throughTwoDigitYear(DateTime::zero());
+    DateTime lastReadable = LastReadableAtStart();
     auto lastReadableDay = DayMarker::dayOf(lastReadable);
     const auto zeroDay = DayMarker::dayOf(DateTime::zero());
     TakenAtReader dates;
@@ -408,14 +128,15 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.UnreadField1.emplace(f.field[0]);
         }
         std::int16_t values[3];
-        if (f.written ? readWrittenValuesAt(f.written + 15, values) : readWrittenValues(f, bufferEnd, values)) {
+        if (f.written ? detail::readWrittenValuesAt(f.written + 15, values)
+                      : detail::readWrittenValues(f, bufferEnd, values)) {
             r.High = values[0];
             r.Low = values[1];
             r.Pulse = values[2];
         } else {
-            r.High = readValue(f.field[1]);
-            r.Low = readValue(f.field[2]);
-            r.Pulse = readValue(f.field[3]);
+            r.High = readValueFast(f.field[1]);
+            r.Low = readValueFast(f.field[2]);
+            r.Pulse = readValueFast(f.field[3]);
         }
         if (f.field[4].empty())
             r.Note.clear(); // the common case, and cheaper than an assign
@@ -602,25 +323,6 @@ void MarkShortDays(std::vector<Reading>& list, int count)
     DayMarker marker(DateTime::zero());
     for (std::size_t i = 0; i < n; ++i)
         marker.visit(list, i);
-}
-
-std::string WriteReadingLine(const Reading& r)
-{
-    std::string out = r.UnreadField1 ? *r.UnreadField1 : FormatDateTime(r.TakenAt, DatePattern::YyMmDdHhMm);
-    out.reserve(out.size() + 3 * 7 + 1 + r.Note.size());
-    for (std::int16_t v : {r.High, r.Low, r.Pulse}) {
-        // "@@@@" of a whole number's plain text, without a string per value.
-        char text[8];
-        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-        const auto length = static_cast<std::size_t>(end - text);
-        out.push_back('\t');
-        if (length < 4)
-            out.append(4 - length, ' ');
-        out.append(text, length);
-    }
-    out.push_back('\t');
-    out.append(r.Note);
-    return out;
 }
 
 } // namespace sanvelo

@@ -2,9 +2,9 @@
 
 // The diary file: one reading per line, five TAB-separated fields, written
 // with CR LF line ends and read with CR LF, CR or LF ones; a UTF-8 byte-order
-// mark at its start is passed over. It is handled as bytes: fields 1-4 are
-// ASCII and the note travels from the file back into the file untouched,
-// whatever its encoding.
+// mark at its start is passed over (readings/diary_format.h says it all). It
+// is handled as bytes: fields 1-4 are ASCII and the note travels from the file
+// back into the file untouched, whatever its encoding.
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readings/diary_format.h"
 #include "readings/reading.h"
 
 namespace sanvelo {
@@ -81,9 +82,7 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart);
 void MarkShortDays(std::vector<Reading>& list, int count);
 
-// A reading in the written form, without its line end:
-// "yy/mm/dd hh:mm" TAB "@@@@" TAB "@@@@" TAB "@@@@" TAB note. A reading whose
-// first field did not read keeps that field's own text.
-std::string WriteReadingLine(const Reading& r);
+// WriteReadingLine, the one line writer, is declared with the format in
+// readings/diary_format.h.
 
 } // namespace sanvelo

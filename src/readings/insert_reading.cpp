@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QFileInfo>
 
-#include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -14,6 +12,7 @@
 #include "common/calendar.h"
 #include "platform/file_safety.h"
 #include "readings/data_file.h"
+#include "readings/diary_format.h"
 #include "readings/reading.h"
 #include "readings/text_encoding.h"
 
@@ -21,86 +20,13 @@ namespace sanvelo {
 
 namespace {
 
-// Writes into a buffer sized beforehand from an upper bound of what goes in,
-// so the whole file is built without a single reallocation or size check:
-// this runs for every reading of the diary on every save.
-class LineWriter {
-public:
-    explicit LineWriter(char* at) : m_at(at) {}
-    char* position() const { return m_at; }
-
-    void put(char c) { *m_at++ = c; }
-    void put(std::string_view text)
-    {
-        if (!text.empty())
-            std::memcpy(m_at, text.data(), text.size());
-        m_at += text.size();
-    }
-    void two(int v)
-    {
-        put(static_cast<char>('0' + (v / 10) % 10));
-        put(static_cast<char>('0' + v % 10));
-    }
-
-    // A value's text right-aligned in four characters ("@@@@"); longer text
-    // is written whole.
-    void value(std::int16_t v)
-    {
-        char buf[8];
-        const char* end = std::to_chars(buf, buf + sizeof buf, static_cast<int>(v)).ptr; // an int16 always fits
-        const auto len = static_cast<std::size_t>(end - buf);
-        for (std::size_t i = len; i < 4; ++i)
-            put(' ');
-        put(std::string_view(buf, len));
-    }
-
-    // "yy/mm/dd hh:mm" from one calendar conversion.
-    void takenAt(const DateTime& t)
-    {
-        using namespace std::chrono;
-        const auto day = floor<days>(t.value());
-        const year_month_day ymd{day};
-        const auto minutesOfDay = duration_cast<minutes>(t.value() - day).count();
-        const int year = static_cast<int>(ymd.year());
-        two(((year % 100) + 100) % 100);
-        put('/');
-        two(static_cast<int>(static_cast<unsigned>(ymd.month())));
-        put('/');
-        two(static_cast<int>(static_cast<unsigned>(ymd.day())));
-        put(' ');
-        two(static_cast<int>(minutesOfDay / 60));
-        put(':');
-        two(static_cast<int>(minutesOfDay % 60));
-    }
-
-    // The same bytes as WriteReadingLine, followed by CR LF.
-    void reading(const Reading& r)
-    {
-        if (r.UnreadField1)
-            put(*r.UnreadField1);
-        else
-            takenAt(r.TakenAt);
-        for (std::int16_t v : {r.High, r.Low, r.Pulse}) {
-            put('\t');
-            value(v);
-        }
-        put('\t');
-        put(r.Note);
-        put(kLineEnd);
-    }
-
-    static constexpr std::string_view kLineEnd = "\r\n";
-
-    // An upper bound of the bytes reading(r) writes.
-    static std::size_t sizeBound(const Reading& r)
-    {
-        const std::size_t field1 = r.UnreadField1 ? r.UnreadField1->size() : 14;
-        return field1 + 3 * (1 + 6) + 1 + r.Note.size() + kLineEnd.size();
-    }
-
-private:
-    char* m_at;
-};
+// Copies text to `at` and returns its end.
+char* put(char* at, std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
 
 } // namespace
 
@@ -167,28 +93,27 @@ SaveResult InsertReading(const QString& dataPath, std::string_view LineText)
 
     // An editor that marked the file as UTF-8 finds its mark where it left it.
     const std::string_view mark = oldBytes.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark : std::string_view();
-    std::size_t bound = mark.size() + LineText.size() + LineWriter::kLineEnd.size();
+    // The whole file is built in one buffer sized from an upper bound of what
+    // goes in, without a single reallocation or size check: this runs for
+    // every reading of the diary on every save.
+    std::size_t bound = mark.size() + LineText.size() + kDiaryLineEnd.size();
     for (int i = 0; i < count; ++i)
-        bound += LineWriter::sizeBound(readings[static_cast<std::size_t>(i)]);
+        bound += WrittenLineBound(readings[static_cast<std::size_t>(i)]) + kDiaryLineEnd.size();
     QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
-    LineWriter writer(out.data());
-    writer.put(mark);
+    char* at = put(out.data(), mark);
 
     bool written = false;
     for (int i = 0; i < count; ++i) {
         const Reading& r = readings[static_cast<std::size_t>(i)];
         if (!written && MinuteDiff(newTime, r.TakenAt) > 0) {
-            writer.put(LineText);
-            writer.put(LineWriter::kLineEnd);
+            at = put(put(at, LineText), kDiaryLineEnd);
             written = true;
         }
-        writer.reading(r);
+        at = put(WriteReadingLineAt(r, at), kDiaryLineEnd);
     }
-    if (!written) {
-        writer.put(LineText);
-        writer.put(LineWriter::kLineEnd);
-    }
-    const auto size = static_cast<std::size_t>(writer.position() - out.constData());
+    if (!written)
+        at = put(put(at, LineText), kDiaryLineEnd);
+    const auto size = static_cast<std::size_t>(at - out.constData());
     if (!ReplaceFileDurably(dataPath, std::string_view(out.constData(), size)))
         return SaveResult::CannotWrite;
     return SaveResult::Saved;
