@@ -29,6 +29,7 @@
 #include "readings/insert_reading.h"
 #include "readings/data_file.h"
 #include "readings/new_line.h"
+#include "support/files.h"
 
 using namespace sanvelo;
 
@@ -39,21 +40,6 @@ int RequestedKills()
     const char* text = std::getenv("SANVELO_CRASH_KILLS");
     const int n = text ? std::atoi(text) : 0;
     return n > 0 ? n : 200;
-}
-
-std::string ReadBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().toStdString();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
 }
 
 // A reading as typed into the entry panel: a day of the 2020s, any minute.
@@ -115,7 +101,7 @@ protected:
         std::string diary;
         for (int i = 0; i < 300; ++i)
             diary = Saved(diary, RandomLine(rng));
-        WriteBytes(path, diary);
+        test::WriteBytes(path, diary);
     }
 
     // Runs one save in a child and returns how long it took, or -1 when the
@@ -143,11 +129,11 @@ protected:
     {
         double slowest = 0;
         for (int i = 0; i < 3; ++i) {
-            const std::string before = ReadBytes(path);
+            const std::string before = test::ReadBytes(path).value_or("");
             const std::string line = RandomLine(rng);
             const double took = SaveInChild(line, -1);
             EXPECT_GE(took, 0) << "a save that was not killed failed";
-            EXPECT_EQ(ReadBytes(path), Saved(before, line));
+            EXPECT_EQ(test::ReadBytes(path).value_or(""), Saved(before, line));
             slowest = std::max(slowest, took);
         }
         return slowest;
@@ -170,12 +156,12 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
             saveMicros = MeasureSave();
         const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(saveMicros * 1.2))(rng);
 
-        const std::string before = ReadBytes(path);
+        const std::string before = test::ReadBytes(path).value_or("");
         const std::string line = RandomLine(rng);
         const std::string after = Saved(before, line);
         const double finished = SaveInChild(line, delay);
 
-        const std::string now = ReadBytes(path);
+        const std::string now = test::ReadBytes(path).value_or("");
         if (now == before && finished < 0) {
             ++old;
         } else if (now == after) {
@@ -184,17 +170,17 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
             ++torn;
             ADD_FAILURE() << "kill " << k << " after " << delay << " us left " << now.size() << " bytes; before "
                           << before.size() << ", after " << after.size();
-            WriteBytes(path, after); // go on from a sound diary
+            test::WriteBytes(path, after); // go on from a sound diary
         }
 
         // Whatever the dead save left in the folder, the next one goes through.
         const std::string next = RandomLine(rng);
-        const std::string expected = Saved(ReadBytes(path), next);
+        const std::string expected = Saved(test::ReadBytes(path).value_or(""), next);
         const SaveResult saved = InsertReading(path, next);
-        if (!saved || ReadBytes(path) != expected) {
+        if (!saved || test::ReadBytes(path).value_or("") != expected) {
             ++nextFailed;
             ADD_FAILURE() << "the save after kill " << k << " failed: " << saved.message().toStdString();
-            WriteBytes(path, expected);
+            test::WriteBytes(path, expected);
         }
     }
 
@@ -203,7 +189,7 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
     int count = 0;
     std::int16_t top = 0, bottom = 0;
     ASSERT_TRUE(LoadLongReadings(path, list, count, top, bottom));
-    const std::string final = ReadBytes(path);
+    const std::string final = test::ReadBytes(path).value_or("");
     EXPECT_EQ(std::count(final.begin(), final.end(), '\n'), count);
 
     const int leftovers = Leftovers(dir.path());

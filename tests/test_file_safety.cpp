@@ -12,6 +12,7 @@
 
 #include "platform/file_safety.h"
 #include "support/child_process.h"
+#include "support/files.h"
 
 using namespace sanvelo;
 using namespace std::chrono_literals;
@@ -28,19 +29,6 @@ protected:
 
     QString at(const char* name) const { return tmp.path() + "/" + name; }
     static QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-    void writeFile(const QString& path, const std::string& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-    }
-
-    static std::string readFile(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<unreadable>");
-    }
 
     QTemporaryDir tmp;
 };
@@ -59,7 +47,7 @@ int inChildWithAlarm(const std::function<int()>& body)
 
 TEST_F(FileSafetyTest, OnlyRegularFilesOpenForReading)
 {
-    writeFile(at("regular"), "text");
+    test::WriteBytes(at("regular"), "text");
     ASSERT_EQ(::symlink(native(at("regular")).constData(), native(at("link")).constData()), 0);
     ASSERT_EQ(::symlink(native(at("missing")).constData(), native(at("dangling")).constData()), 0);
     ASSERT_EQ(::mkfifo(native(at("fifo")).constData(), 0644), 0);
@@ -123,7 +111,7 @@ TEST_F(FileSafetyTest, LinksMeetAtTheLockOfTheirTargetsFolder)
     ASSERT_TRUE(QDir().mkdir(at("sync")));
     ASSERT_TRUE(QDir().mkdir(at("program")));
     const QString target = at("sync") + "/Datafile.txt";
-    writeFile(target, "diary");
+    test::WriteBytes(target, "diary");
     const QString link = at("program") + "/Datafile.txt";
     ASSERT_EQ(::symlink(native(target).constData(), native(link).constData()), 0);
 
@@ -137,11 +125,11 @@ TEST_F(FileSafetyTest, ReplacesTheTargetOfASymlinkAndKeepsTheLink)
 {
     ASSERT_TRUE(QDir().mkdir(at("sync")));
     const QString target = at("sync") + "/Datafile.txt";
-    writeFile(target, "old");
+    test::WriteBytes(target, "old");
     ASSERT_EQ(::symlink(native(target).constData(), native(at("Datafile.txt")).constData()), 0);
 
     ASSERT_TRUE(ReplaceFileDurably(at("Datafile.txt"), "new"));
-    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(test::ReadBytes(target), "new");
     EXPECT_TRUE(QFileInfo(at("Datafile.txt")).isSymLink());
     EXPECT_EQ(QDir(at("sync")).entryList(QDir::Files | QDir::Hidden), QStringList{"Datafile.txt"});
 }
@@ -166,7 +154,7 @@ TEST_F(FileSafetyTest, KeepsOwnerGroupAndMode)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can give a file to another user";
     const QString path = at("Datafile.txt");
-    writeFile(path, "old");
+    test::WriteBytes(path, "old");
     constexpr gid_t kUsers = 100;
     ASSERT_EQ(::chown(native(path).constData(), test::kNobody, kUsers), 0);
     ASSERT_EQ(::chmod(native(path).constData(), 0660), 0);
@@ -177,7 +165,7 @@ TEST_F(FileSafetyTest, KeepsOwnerGroupAndMode)
     EXPECT_EQ(st.st_uid, test::kNobody);
     EXPECT_EQ(st.st_gid, kUsers);
     EXPECT_EQ(st.st_mode & 07777, 0660u);
-    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(test::ReadBytes(path), "new");
 }
 
 // A writer who is not root keeps the file's group, which it belongs to but
@@ -192,7 +180,7 @@ TEST_F(FileSafetyTest, AMemberOfTheGroupKeepsTheGroup)
     ASSERT_EQ(::chown(native(folder).constData(), 0, kUsers), 0);
     ASSERT_EQ(::chmod(native(folder).constData(), 0775), 0);
     const QString path = folder + "/Datafile.txt";
-    writeFile(path, "old");
+    test::WriteBytes(path, "old");
     ASSERT_EQ(::chown(native(path).constData(), 0, kUsers), 0);
     ASSERT_EQ(::chmod(native(path).constData(), 0664), 0);
 
@@ -203,7 +191,7 @@ TEST_F(FileSafetyTest, AMemberOfTheGroupKeepsTheGroup)
     EXPECT_EQ(st.st_uid, test::kNobody); // only root gives a file away
     EXPECT_EQ(st.st_gid, kUsers);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
-    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(test::ReadBytes(path), "new");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "platform/file_safety.h"
 #include "readings/data_file.h"
 #include "support/child_process.h"
+#include "support/files.h"
 #include "support/scripted_dialogs.h"
 
 using namespace sanvelo;
@@ -68,21 +69,8 @@ protected:
 
     QString path() const { return DataFilePath(folder + "/"); }
 
-    void writeFile(const std::string& bytes)
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-    }
-
-    std::optional<std::string> readFile() const
-    {
-        QFile f(path());
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QByteArray bytes = f.readAll();
-        return bytes.toStdString();
-    }
+    void writeFile(const std::string& bytes) { test::WriteBytes(path(), bytes); }
+    std::optional<std::string> readFile() const { return test::ReadBytes(path()); }
 
     // What the folder holds besides nothing: a stray temporary file of a failed
     // save would show here.

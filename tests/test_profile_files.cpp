@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/child_process.h"
 
 #include "platform/file_safety.h"
@@ -30,21 +31,6 @@
 using namespace sanvelo;
 
 namespace {
-
-std::string readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll().toStdString();
-}
-
-void writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-}
 
 std::string get(const QString& file, std::string_view section, std::string_view key, std::string_view deflt = "")
 {
@@ -108,18 +94,18 @@ class ProfileFilesPartWay : public ProfileFiles, public ::testing::WithParamInte
 TEST_P(ProfileFilesPartWay, WriteCutPartWayFailsAndLeavesTheOldFileWhole)
 {
     const std::string before = settingsOfSize(GetParam());
-    writeBytes(path(), before);
+    test::WriteBytes(path(), before);
     std::string after = before;
     after.insert(after.find("[Windows]"), "Long=2\r\n");
 
     EXPECT_EQ(writeWithFileSizeLimit(path(), after.size() / 2), kRefused);
-    EXPECT_TRUE(readBytes(path()) == before) << "the old file must stay byte for byte";
+    EXPECT_TRUE(test::ReadBytes(path()) == before) << "the old file must stay byte for byte";
     EXPECT_EQ(entries(), QStringList{"Sanvelo.ini"}) << "no temporary file may be left behind";
 
     // With room for exactly the new file the same write goes through: the
     // failure above came from the cut and nothing else.
     EXPECT_EQ(writeWithFileSizeLimit(path(), after.size()), kWritten);
-    EXPECT_TRUE(readBytes(path()) == after);
+    EXPECT_TRUE(test::ReadBytes(path()) == after);
     EXPECT_EQ(entries(), QStringList{"Sanvelo.ini"});
 }
 
@@ -166,7 +152,7 @@ TEST_F(ProfileFiles, CopiesWritingAtOnceLoseNoKey)
 {
     constexpr int kCopies = 4;
     constexpr int kKeys = 50;
-    writeBytes(path(), "; shared\r\n[Work]\r\nSpan=5\r\n");
+    test::WriteBytes(path(), "; shared\r\n[Work]\r\nSpan=5\r\n");
     const QString file = path();
     const std::vector<int> codes = runTogether(kCopies, [&](int copy) {
         int neverStored = 0;
@@ -201,14 +187,14 @@ TEST_F(ProfileFiles, CopiesWritingAtOnceLoseNoKey)
 TEST_F(ProfileFiles, WriteGivesUpWhileAnotherCopyHoldsTheLock)
 {
     const std::string before = "[Work]\r\nSpan=5\r\n";
-    writeBytes(path(), before);
+    test::WriteBytes(path(), before);
     {
         // The lock is not re-entrant, so this process holding it stands for
         // another copy in the middle of its save.
         const FolderLock other(path());
         ASSERT_TRUE(other.Held());
         EXPECT_FALSE(WritePrivateProfileString("Work", "Span", "3", path()));
-        EXPECT_TRUE(readBytes(path()) == before);
+        EXPECT_TRUE(test::ReadBytes(path()) == before);
         EXPECT_EQ(entries(), QStringList{"Sanvelo.ini"});
     }
     EXPECT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
@@ -256,7 +242,7 @@ TEST_F(ProfileFiles, NothingBlocksOnAFileThatIsNotARegularFile)
             ASSERT_TRUE(QFile::link(fifo, file));
             break;
         case Target::LinkToFile:
-            writeBytes(real, "[Work]\r\nSpan=5\r\n");
+            test::WriteBytes(real, "[Work]\r\nSpan=5\r\n");
             ASSERT_TRUE(QFile::link(real, file));
             break;
         }
@@ -290,7 +276,7 @@ TEST_F(ProfileFiles, NothingBlocksOnAFileThatIsNotARegularFile)
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
         }
         if (c.target == Target::LinkToFile) {
-            EXPECT_EQ(readBytes(real), "[Work]\r\nSpan=3\r\n");
+            EXPECT_EQ(test::ReadBytes(real), "[Work]\r\nSpan=3\r\n");
         }
     }
 }

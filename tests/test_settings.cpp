@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/files.h"
 #include "support/child_process.h"
 #include "support/fixed_screen.h"
 
@@ -32,21 +33,6 @@ using namespace sanvelo;
 using namespace std::string_literals;
 
 namespace {
-
-std::string readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll().toStdString();
-}
-
-void writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
-}
 
 std::string get(const QString& file, std::string_view section, std::string_view key,
                 std::string_view deflt = "")
@@ -105,7 +91,7 @@ TEST_F(ProfileRead, FindsValuesTheWayTheFileWasWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(path(), c.content);
+        test::WriteBytes(path(), c.content);
         EXPECT_EQ(get(path(), c.section, c.key), c.expected);
     }
 }
@@ -124,7 +110,7 @@ TEST_F(ProfileRead, MissingOrUnreadableFileGivesTheDefault)
 TEST_F(ProfileRead, ResultIsCutToTheBuffer)
 {
     const std::string longValue(300, 'v');
-    writeBytes(path(), "[Work]\r\nStartDay=" + longValue + "\r\n");
+    test::WriteBytes(path(), "[Work]\r\nStartDay=" + longValue + "\r\n");
     EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 256, path()), std::string(255, 'v'));
     EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 4, path()), "vvv");
     EXPECT_EQ(GetPrivateProfileString("Work", "StartDay", "", 1, path()), "");
@@ -139,7 +125,7 @@ TEST_F(ProfileRead, GarbageAroundTheSectionDoesNotHideIt)
     for (int i = 0; i < 4096; ++i)
         garbage.push_back(static_cast<char>((i * 7919) & 0xFF));
     const std::string hugeLine(2'000'000, 'x');
-    writeBytes(path(), garbage + "\r\n" + hugeLine + "\n[Work]\r\nSpan=4\r\n" + garbage);
+    test::WriteBytes(path(), garbage + "\r\n" + hugeLine + "\n[Work]\r\nSpan=4\r\n" + garbage);
     EXPECT_EQ(get(path(), "Work", "Span"), "4");
     EXPECT_EQ(get(path(), "Windows", "Main"), "");
 }
@@ -151,11 +137,11 @@ using ProfileWrite = TempFolder;
 TEST_F(ProfileWrite, CreatesFileSectionAndKeyWithCrLf)
 {
     ASSERT_TRUE(WritePrivateProfileString("Work", "Long", "0", path()));
-    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=0\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), "[Work]\r\nLong=0\r\n");
     ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
     ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", "1275,2430,10815,7590", path()));
     ASSERT_TRUE(WritePrivateProfileString("work", "LONG", "2", path()));
-    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=2\r\nSpan=3\r\n[Windows]\r\nMain=1275,2430,10815,7590\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), "[Work]\r\nLong=2\r\nSpan=3\r\n[Windows]\r\nMain=1275,2430,10815,7590\r\n");
     EXPECT_EQ(get(path(), "Windows", "Main"), "1275,2430,10815,7590");
 }
 
@@ -175,13 +161,13 @@ TEST_F(ProfileWrite, ReplacingKeepsEveryOtherLineByteForByte)
                                "\r\n"
                                "[Windows]\r\n"
                                "Main=1,2,3,4";
-    writeBytes(path(), before);
+    test::WriteBytes(path(), before);
     ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "5", path()));
     ASSERT_TRUE(WritePrivateProfileString("Work", "Long", "0", path()));
     std::string expected = before;
     expected.replace(expected.find("Span=2"), 6, "Span=5");
     expected.replace(expected.find("LONG = 1 ; old"), 14, "LONG =0");
-    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(test::ReadBytes(path()), expected);
     EXPECT_EQ(get(path(), "Unknown", "Span"), "99");
 }
 
@@ -227,9 +213,9 @@ TEST_F(ProfileWrite, NewKeyGoesAfterTheLastFilledLineOfItsSection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(path(), c.before);
+        test::WriteBytes(path(), c.before);
         ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
-        EXPECT_EQ(readBytes(path()), c.after);
+        EXPECT_EQ(test::ReadBytes(path()), c.after);
         EXPECT_EQ(get(path(), "Work", "Span"), "3");
     }
 }
@@ -238,7 +224,7 @@ TEST_F(ProfileWrite, NewKeyGoesAfterTheLastFilledLineOfItsSection)
 // stays readable after a write, and the file keeps its one kind of line end.
 TEST_F(ProfileWrite, CrFileKeepsEverySetting)
 {
-    writeBytes(path(), "[Work]\rSpan=5\rPalse=0\rLong=2\r\r[Windows]\rMain=1275,2430,10815,7590\r");
+    test::WriteBytes(path(), "[Work]\rSpan=5\rPalse=0\rLong=2\r\r[Windows]\rMain=1275,2430,10815,7590\r");
     ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
     ASSERT_TRUE(WritePrivateProfileString("Work", "StartDay", "26/01/02", path()));
     EXPECT_EQ(get(path(), "Work", "Span"), "3");
@@ -246,7 +232,7 @@ TEST_F(ProfileWrite, CrFileKeepsEverySetting)
     EXPECT_EQ(get(path(), "Work", "Long"), "2");
     EXPECT_EQ(get(path(), "Work", "StartDay"), "26/01/02");
     EXPECT_EQ(get(path(), "Windows", "Main"), "1275,2430,10815,7590");
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(test::ReadBytes(path()),
               "[Work]\rSpan=3\rPalse=0\rLong=2\rStartDay=26/01/02\r\r[Windows]\rMain=1275,2430,10815,7590\r");
 }
 
@@ -254,9 +240,9 @@ TEST_F(ProfileWrite, GarbageFileIsKeptAroundTheNewValue)
 {
     std::string garbage = "\0\0[\xff\r\n=\x80\x81]\0\n"s;
     garbage += std::string(100'000, '\xAB');
-    writeBytes(path(), garbage);
+    test::WriteBytes(path(), garbage);
     ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "3", path()));
-    EXPECT_EQ(readBytes(path()), garbage + "\r\n[Work]\r\nSpan=3\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), garbage + "\r\n[Work]\r\nSpan=3\r\n");
     EXPECT_EQ(get(path(), "Work", "Span"), "3");
 }
 
@@ -265,7 +251,7 @@ TEST_F(ProfileWrite, LongValueIsStoredWholeAndReadBackCut)
     std::string value(10'000, '7');
     value[0] = '1';
     ASSERT_TRUE(WritePrivateProfileString("Windows", "Main", value, path()));
-    EXPECT_EQ(readBytes(path()), "[Windows]\r\nMain=" + value + "\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), "[Windows]\r\nMain=" + value + "\r\n");
     EXPECT_EQ(get(path(), "Windows", "Main"), value.substr(0, 255));
 }
 
@@ -291,9 +277,9 @@ TEST_F(ProfileWrite, LineBreaksCannotForgeLinesAndAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(path(), before);
+        test::WriteBytes(path(), before);
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, path()));
-        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_EQ(test::ReadBytes(path()), before);
     }
     EXPECT_EQ(get(path(), "Windows", "Main"), "");
     EXPECT_EQ(get(path(), "Work", "Long"), "");
@@ -302,12 +288,12 @@ TEST_F(ProfileWrite, LineBreaksCannotForgeLinesAndAreRefused)
 TEST_F(ProfileWrite, NulEndsNamesAndValueAsInACString)
 {
     ASSERT_TRUE(WritePrivateProfileString("Work\0junk"s, "Span\0junk"s, "5\0\r\n[Evil]"s, path()));
-    EXPECT_EQ(readBytes(path()), "[Work]\r\nSpan=5\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), "[Work]\r\nSpan=5\r\n");
 }
 
 TEST_F(ProfileWrite, KeepsTheFilesPermissions)
 {
-    writeBytes(path(), "[Work]\r\nSpan=3\r\n");
+    test::WriteBytes(path(), "[Work]\r\nSpan=3\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0640), 0);
     ASSERT_TRUE(WritePrivateProfileString("Work", "Span", "4", path()));
     struct stat st {};
@@ -353,7 +339,7 @@ protected:
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("box"));
         m_box = m_dir.filePath("box");
         m_file = m_box + "/Sanvelo.ini";
-        writeBytes(m_file, m_before);
+        test::WriteBytes(m_file, m_before);
     }
 
     QString m_box;
@@ -379,7 +365,7 @@ TEST_F(Unprivileged, WriteThatCannotHappenReturnsFalseAndKeepsTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(m_file, m_before);
+        test::WriteBytes(m_file, m_before);
         ASSERT_TRUE(chmodPath(m_file, c.fileMode));
         ASSERT_TRUE(chmodPath(m_box, c.folderMode));
         const QString file = m_file;
@@ -396,7 +382,7 @@ TEST_F(Unprivileged, WriteThatCannotHappenReturnsFalseAndKeepsTheFile)
         ASSERT_TRUE(chmodPath(m_box, 0777));
         ASSERT_TRUE(chmodPath(m_file, 0644));
         if (c.expected == kRefused) {
-            EXPECT_EQ(readBytes(m_file), m_before);
+            EXPECT_EQ(test::ReadBytes(m_file), m_before);
             EXPECT_EQ(QDir(m_box).entryList(QDir::Files | QDir::Hidden), QStringList{"Sanvelo.ini"})
                 << "no temporary file may be left behind";
         } else {
@@ -482,7 +468,7 @@ TEST_F(ModInit, NoSettingsFileGivesEveryDefault)
     EXPECT_FALSE(QFile::exists(path()));
 
     m_init.SaveWork("Long", "0");
-    EXPECT_EQ(readBytes(path()), "[Work]\r\nLong=0\r\n");
+    EXPECT_EQ(test::ReadBytes(path()), "[Work]\r\nLong=0\r\n");
     EXPECT_EQ(m_init.ReadWorkNumber("Long", 7), 0);
 }
 
@@ -499,7 +485,7 @@ TEST_F(ModInit, ReadWorkNumberTakesTheLeadingNumberAndDefaultsOnlyWhenEmpty)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        writeBytes(path(), "[Work]\r\n" + c.line + "\r\n");
+        test::WriteBytes(path(), "[Work]\r\n" + c.line + "\r\n");
         EXPECT_EQ(m_init.ReadWorkNumber("Span", 3), c.expected);
     }
 }
@@ -626,7 +612,7 @@ TEST_F(ModInit, PlacementSurvivesARoundTripBesideOtherSettings)
     FakeWindow second(kDesign);
     m_init.RestorePlacement(second, "Main");
     EXPECT_EQ(second.normal, (Rect{10, 20, 30, 40}));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(test::ReadBytes(path()),
               "[Work]\r\nLong=2\r\nStartDay=26/01/02\r\n[Windows]\r\nMain=10,20,30,40\r\nOther=1,2,3,4\r\n");
 }
 
@@ -640,7 +626,7 @@ TEST_F(ModInit, WriteIniUsesTheFirst128CharactersOfEachName)
 
 TEST_F(ModInit, ReadIniStopsAtTheFirstNul)
 {
-    writeBytes(path(), "[Work]\r\nStartDay=26/01\0/02\r\n"s);
+    test::WriteBytes(path(), "[Work]\r\nStartDay=26/01\0/02\r\n"s);
     EXPECT_EQ(m_init.ReadWork("StartDay"), "26/01");
 }
 
