@@ -23,6 +23,16 @@ bool AxisGeometry::usable() const
     return std::isfinite(YScale) && std::isfinite(XScale) && YScale != 0.0f && XScale != 0.0f;
 }
 
+std::optional<double> AxisGeometry::MinutesAtX(float x) const
+{
+    if (XScale == 0.0f)
+        return std::nullopt;
+    const double minutes = (static_cast<double>(x) - LeftMargin) * 60.0 / static_cast<double>(XScale);
+    if (!std::isfinite(minutes))
+        return std::nullopt;
+    return minutes;
+}
+
 float AxisGeometry::FullHeight(int rangeTop, int rangeBottom) const
 {
     return static_cast<float>(-(static_cast<double>(rangeTop) - rangeBottom) * static_cast<double>(YScale));

@@ -4,6 +4,7 @@
 // time lie on the canvas. Computed in double precision, held in single.
 
 #include <cstdint>
+#include <optional>
 
 #include "common/calendar.h"
 
@@ -43,6 +44,10 @@ struct AxisGeometry {
     {
         return static_cast<float>(static_cast<double>(Baseline) - (value - rangeBottom) * static_cast<double>(YScale));
     }
+    // The way back from x to time, as the readout under the mouse needs it:
+    // the minutes after 00:00 of the first day at x, not yet whole. Nothing
+    // while there is no time scale.
+    std::optional<double> MinutesAtX(float x) const;
     // The upward offset from the baseline to the top of the plot.
     float FullHeight(int rangeTop, int rangeBottom) const;
 };
