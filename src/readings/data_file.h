@@ -76,6 +76,9 @@ void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& 
 // As above with the short-term list's rule for unreadable dates, then MarkShortDays.
 // Returns false, leaving everything alone, when the file cannot be opened.
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo = nullptr);
+// The same from the whole file's bytes, already read; inTimeOrder as for
+// ParseLongReadings.
+void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrder = nullptr);
 
 // Day marks: FirstOfDay/LastOfDay at every change of calendar day.
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart);
