@@ -26,6 +26,8 @@ namespace sanvelo {
 class CanvasWidget;
 class Clock;
 class Dialogs;
+class DiaryLoader;
+struct DiarySnapshot;
 class HelpViewer;
 class QWidgetPlacement;
 class Screen;
@@ -62,6 +64,8 @@ public:
     modInit& Settings() { return *m_init; }
     modLongGraph& LongGraph() { return *m_long; }
     modShortGraph& ShortGraph() { return *m_short; }
+    // The diary as the last loads left it.
+    const DiarySnapshot& Snapshot() const;
 
     // The controls, named as the program names them.
     CanvasWidget* picLongGraph = nullptr;
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<Dialogs> m_ownDialogs;
     std::unique_ptr<modInit> m_init;
     std::unique_ptr<QWidgetPlacement> m_placement;
+    std::unique_ptr<DiaryLoader> m_diary;
     std::unique_ptr<modLongGraph> m_long;
     std::unique_ptr<modShortGraph> m_short;
     HelpViewer* m_help = nullptr;
