@@ -27,8 +27,8 @@ QString DataFilePath(const QString& appDir);
 // a regular file.
 std::optional<QByteArray> ReadWholeFile(const QString& path);
 
-// The bytes a list was last loaded from, kept by a graph that reloads the same
-// diary again and again (every resize does). When a reload finds the very same
+// The bytes a list was last loaded from, kept by the loader that reloads the
+// same diary again and again (every resize does). When a reload finds the very same
 // bytes, the list still holds what they gave and they are not parsed again.
 // The list is only the loader's to change in between, except for the day marks
 // (say so with MarksChanged, and a reload clears them as a parse would). A memo
