@@ -9,6 +9,7 @@
 #include "bench_support.h"
 #include "readings/insert_reading.h"
 #include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 
 namespace sanvelo::bench {
 
@@ -47,22 +48,20 @@ void loadShort(benchmark::State& state)
 }
 
 // What a resize's two reloads cost now that the diary has not changed: both
-// loads through the memos the graphs keep, which read the file and compare it
-// with the bytes of the last load.
+// loads through the memos the window's loader keeps, which read the file and
+// compare it with the bytes of the last load.
 void reloadUnchanged(benchmark::State& state)
 {
     const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
-    std::vector<Reading> longList, shortList;
-    int longCount = 0, shortCount = 0;
-    std::int16_t top = 0, bottom = 0;
-    LoadMemo longMemo, shortMemo;
+    DiaryLoader loader(diary.path);
     for (auto _ : state) {
-        LoadLongReadings(diary.path, longList, longCount, top, bottom, &longMemo);
-        LoadShortReadings(diary.path, shortList, shortCount, &shortMemo);
-        benchmark::DoNotOptimize(longList.data());
-        benchmark::DoNotOptimize(shortList.data());
+        loader.LoadLong();
+        loader.LoadShort();
+        benchmark::DoNotOptimize(loader.Snapshot().LongReadings.data());
+        benchmark::DoNotOptimize(loader.Snapshot().ShortReadings.data());
     }
-    if (longCount != state.range(0) || shortCount != state.range(0))
+    const auto n = static_cast<std::size_t>(state.range(0));
+    if (loader.Snapshot().LongReadings.size() != n || loader.Snapshot().ShortReadings.size() != n)
         state.SkipWithError("the load did not give every reading");
     state.SetBytesProcessed(2 * static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(diary.bytes.size()));

@@ -11,6 +11,7 @@
 #include "graphs/mod_short_graph.h"
 #include "graphs/status_readouts.h"
 #include "platform/canvas_widget.h"
+#include "readings/diary_snapshot.h"
 #include "support/reference_canvas.h"
 
 namespace sanvelo::bench {
@@ -20,20 +21,37 @@ namespace {
 constexpr const char* kModeNames[] = {"all", "composite", "morning"};
 
 // The window's readouts after the long-term series: the seven-day mean and the
-// last reading's text.
-modLongGraph::Host hostFor(int mode, const modLongGraph& graph, const Clock& clock)
+// last reading's text, from the long-term snapshot.
+modLongGraph::Host hostFor(int mode, const DiaryLoader& loader, const Clock& clock)
 {
     modLongGraph::Host host;
     host.mode = mode;
-    host.readouts = [&graph, &clock] {
-        auto mean = MeanText(graph.LongReadings, graph.LongCount, clock.Today(), graph.InTimeOrder());
+    host.readouts = [&loader, &clock] {
+        const DiarySnapshot& diary = loader.Snapshot();
+        auto mean = MeanText(diary.LongReadings, static_cast<int>(diary.LongReadings.size()), clock.Today(),
+                             diary.LongInTimeOrder);
         benchmark::DoNotOptimize(mean);
-        if (graph.LongCount > 0) {
-            auto last = LastReadingText(graph.LongReadings[static_cast<std::size_t>(graph.LongCount - 1)]);
+        if (!diary.LongReadings.empty()) {
+            auto last = LastReadingText(diary.LongReadings.back());
             benchmark::DoNotOptimize(last);
         }
     };
     return host;
+}
+
+// The window's redraws: each graph's list reloaded (an unchanged diary through
+// the memo), then drawn; the short-term graph on the range of the last
+// long-term load.
+void reloadAndDrawLong(DiaryLoader& loader, modLongGraph& graph, Canvas& canvas, const modLongGraph::Host& host)
+{
+    loader.LoadLong();
+    graph.RedrawLong(canvas, loader.Snapshot(), host);
+}
+
+void reloadAndDrawShort(DiaryLoader& loader, modShortGraph& graph, Canvas& canvas)
+{
+    loader.LoadShort();
+    graph.RedrawShort(canvas, loader.Snapshot(), true);
 }
 
 // The widget at a fixed size, never shown: it draws into an image of that size.
@@ -48,7 +66,7 @@ bool fitted(benchmark::State& state, CanvasWidget& canvas, int width, int height
 }
 
 // Every benchmark draws once before the timing starts: a window has been drawn
-// before it is resized, so its canvases' images exist and the graphs hold the
+// before it is resized, so its canvases' images exist and the loader holds the
 // diary. (Without it the first of a few timed calls would carry the images'
 // first allocation and both first parses.)
 //
@@ -78,11 +96,12 @@ void redrawLong(benchmark::State& state, int mode)
     CanvasWidget canvas(screen);
     if (!fitted(state, canvas, kLongWidth, kLongHeight))
         return;
-    modLongGraph graph(diary.path, clock, screen);
-    const auto host = hostFor(mode, graph, clock);
-    graph.RedrawLong(canvas, host);
+    DiaryLoader loader(diary.path);
+    modLongGraph graph(clock, screen);
+    const auto host = hostFor(mode, loader, clock);
+    reloadAndDrawLong(loader, graph, canvas, host);
     for (auto _ : state) {
-        graph.RedrawLong(canvas, host);
+        reloadAndDrawLong(loader, graph, canvas, host);
         shown(canvas.image());
     }
     if (!drewData(canvas.image()))
@@ -98,12 +117,12 @@ void redrawShort(benchmark::State& state)
     CanvasWidget canvas(screen);
     if (!fitted(state, canvas, kShortWidth, kShortHeight))
         return;
-    modLongGraph range(diary.path, clock, screen);
-    range.LoadLongReadings(); // the axis range the short-term graph draws with
-    modShortGraph graph(diary.path, clock, screen, range.RangeTop, range.RangeBottom);
-    graph.RedrawShort(canvas, true);
+    DiaryLoader loader(diary.path);
+    loader.LoadLong(); // the axis range the short-term graph draws with
+    modShortGraph graph(clock, screen);
+    reloadAndDrawShort(loader, graph, canvas);
     for (auto _ : state) {
-        graph.RedrawShort(canvas, true);
+        reloadAndDrawShort(loader, graph, canvas);
         shown(canvas.image());
     }
     if (!drewData(canvas.image()))
@@ -113,7 +132,7 @@ void redrawShort(benchmark::State& state)
 // What a resize does: both graphs reloaded and redrawn, the long-term first.
 // changing: the resize right after the diary changed (a save, an edit
 // outside): before every redraw a copy of the diary is rewritten (untimed), one
-// reading more or less, so both graphs parse it anew.
+// reading more or less, so both lists are parsed anew.
 // sizing: the canvases really change their size before every redraw (timed),
 // a pixel narrower and back, as while a window's edge is dragged.
 void resize(benchmark::State& state, int mode, bool changing, bool sizing)
@@ -136,15 +155,16 @@ void resize(benchmark::State& state, int mode, bool changing, bool sizing)
     CanvasWidget shortCanvas(screen);
     if (!fitted(state, longCanvas, kLongWidth, kLongHeight) || !fitted(state, shortCanvas, kShortWidth, kShortHeight))
         return;
-    modLongGraph longGraph(path, clock, screen);
-    modShortGraph shortGraph(path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
-    const auto host = hostFor(mode, longGraph, clock);
+    DiaryLoader loader(path);
+    modLongGraph longGraph(clock, screen);
+    modShortGraph shortGraph(clock, screen);
+    const auto host = hostFor(mode, loader, clock);
     if (!rewrite()) {
         state.SkipWithError("the diary could not be written");
         return;
     }
-    longGraph.RedrawLong(longCanvas, host);
-    shortGraph.RedrawShort(shortCanvas, true);
+    reloadAndDrawLong(loader, longGraph, longCanvas, host);
+    reloadAndDrawShort(loader, shortGraph, shortCanvas);
     for (auto _ : state) {
         if (changing) {
             state.PauseTiming();
@@ -160,8 +180,8 @@ void resize(benchmark::State& state, int mode, bool changing, bool sizing)
             longCanvas.setFixedSize(kLongWidth - narrower, kLongHeight);
             shortCanvas.setFixedSize(kShortWidth - narrower, kShortHeight);
         }
-        longGraph.RedrawLong(longCanvas, host);
-        shortGraph.RedrawShort(shortCanvas, true);
+        reloadAndDrawLong(loader, longGraph, longCanvas, host);
+        reloadAndDrawShort(loader, shortGraph, shortCanvas);
         shown(longCanvas.image());
         shown(shortCanvas.image());
     }
@@ -180,11 +200,12 @@ void baseline(benchmark::State& state)
     Screen96 screen;
     test::FixedClock clock(Today());
     test::ReferenceCanvas canvas(kLongWidth, kLongHeight, 15.0, 0x00F0F0F0);
-    modLongGraph graph(diary.path, clock, screen);
-    const auto host = hostFor(modLongGraph::AllData, graph, clock);
-    graph.RedrawLong(canvas, host);
+    DiaryLoader loader(diary.path);
+    modLongGraph graph(clock, screen);
+    const auto host = hostFor(modLongGraph::AllData, loader, clock);
+    reloadAndDrawLong(loader, graph, canvas, host);
     for (auto _ : state) {
-        graph.RedrawLong(canvas, host);
+        reloadAndDrawLong(loader, graph, canvas, host);
         shown(canvas.image());
     }
     if (!drewData(canvas.image()))

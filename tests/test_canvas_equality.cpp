@@ -5,8 +5,6 @@
 // (one drawLine per Line, one drawPoint per PSet), and requires identical
 // images, pixel for pixel, with no tolerance.
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +20,7 @@
 #include "graphs/mod_short_graph.h"
 #include "platform/canvas_widget.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/reference_canvas.h"
 
@@ -350,17 +348,6 @@ std::string RandomDiary(const DiaryShape& shape, const DateTime& today, std::mt1
 
 class GraphEquality : public ::testing::TestWithParam<DiaryShape> {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    void WriteDiary(const std::string& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-
-    QTemporaryDir dir;
-    QString path = DataFilePath(dir.path() + "/");
     Screen96 screen;
     test::FixedClock clock{*DateTime::fromParts(2026, 5, 20, 10, 15)};
 };
@@ -377,11 +364,11 @@ TEST_P(GraphEquality, BothGraphsMatchInEveryMode)
     };
     for (const Size& size : {Size{1920, 540, 1560, 540}, Size{523, 181, 397, 181}}) {
         for (int diary = 0; diary < 2; ++diary) {
-            WriteDiary(RandomDiary(shape, clock.Today(), rng));
+            const DiarySnapshot snapshot = ParseDiarySnapshot(RandomDiary(shape, clock.Today(), rng));
             CanvasPair longPair(size.longWidth, size.longHeight);
             CanvasPair shortPair(size.shortWidth, size.shortHeight);
-            modLongGraph longGraph(path, clock, screen);
-            modShortGraph shortGraph(path, clock, screen, longGraph.RangeTop, longGraph.RangeBottom);
+            modLongGraph longGraph(clock, screen);
+            modShortGraph shortGraph(clock, screen);
             const std::optional<int> modes[] = {0, 1, 2, std::nullopt};
             for (const auto& mode : modes) {
                 // Now and then a stored start day some days into the diary.
@@ -391,13 +378,13 @@ TEST_P(GraphEquality, BothGraphsMatchInEveryMode)
                                                     DatePattern::YyMmDd)
                                    : std::string();
                 const modLongGraph::Host host{mode, startDay, {}};
-                longPair.Do([&](Canvas& k) { longGraph.RedrawLong(k, host); });
+                longPair.Do([&](Canvas& k) { longGraph.RedrawLong(k, snapshot, host); });
                 const std::string longDiff = longPair.Difference();
                 EXPECT_TRUE(longDiff.empty()) << shape.what << ", " << size.longWidth << " px, diary " << diary
                                               << ", mode " << mode.value_or(-1) << ", start '" << startDay
                                               << "': " << longDiff;
                 for (bool pulse : {true, false}) {
-                    shortPair.Do([&](Canvas& k) { shortGraph.RedrawShort(k, pulse); });
+                    shortPair.Do([&](Canvas& k) { shortGraph.RedrawShort(k, snapshot, pulse); });
                     const std::string shortDiff = shortPair.Difference();
                     EXPECT_TRUE(shortDiff.empty()) << shape.what << ", " << size.shortWidth << " px, diary " << diary
                                                    << ", pulse " << pulse << ": " << shortDiff;

@@ -1,8 +1,6 @@
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,7 +8,7 @@
 #include "graphs/mod_long_graph.h"
 #include "platform/canvas_widget.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_screen.h"
 
@@ -228,22 +226,16 @@ TEST(CanvasWidgetWide, LinesBeyondWhatTheRasteriserTakesLandWhereThePainterPutsT
 TEST_F(CanvasWidgetTest, LongGraphPixelsLieWhereTheGeometryPutsThem)
 {
     canvas.resize(480, 240);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = DataFilePath(dir.path() + "/");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Two readings of 150/90 four days apart: flat yellow lines.
-        f.write("26/06/01 07:00\t 150\t  90\t  70\t\r\n26/06/05 07:00\t 150\t  90\t  70\t\r\n");
-    }
+    // Two readings of 150/90 four days apart: flat yellow lines.
+    const DiarySnapshot diary =
+        ParseDiarySnapshot("26/06/01 07:00\t 150\t  90\t  70\t\r\n26/06/05 07:00\t 150\t  90\t  70\t\r\n");
     test::FixedClock clock(*DateTime::fromParts(2026, 6, 15, 10, 0));
-    modLongGraph graph(path, clock, screen);
-    graph.RedrawLong(canvas, {modLongGraph::AllData, "", {}});
-    ASSERT_EQ(graph.LongDays, 5);
+    modLongGraph graph(clock, screen);
+    graph.RedrawLong(canvas, diary, {modLongGraph::AllData, "", {}});
+    ASSERT_EQ(graph.LongDays(), 5);
 
-    const AxisGeometry& g = graph.Geometry;
-    auto row = [&](int v) { return static_cast<int>(std::lround(g.YAt(v, graph.RangeBottom) / 15.0)); };
+    const AxisGeometry& g = graph.Geometry();
+    auto row = [&](int v) { return static_cast<int>(std::lround(g.YAt(v, diary.RangeBottom) / 15.0)); };
     auto column = [&](int day, int hour) {
         return static_cast<int>(std::lround(g.XAtHours(24LL * day + hour) / 15.0));
     };

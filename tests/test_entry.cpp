@@ -12,7 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "graphs/mod_long_graph.h"
+#include "readings/diary_snapshot.h"
 #include "support/program_folder.h"
 
 using namespace sanvelo;
@@ -69,7 +69,7 @@ TEST_F(EntryTest, PlusAndEnterTypeAWholeReading)
     EXPECT_FALSE(window->Dirty());
     EXPECT_TRUE(folder.dialogs.asked.isEmpty());
     // Both graphs and the readouts show the new reading.
-    EXPECT_EQ(window->LongGraph().LongCount, 1);
+    EXPECT_EQ(window->Snapshot().LongReadings.size(), 1u);
     EXPECT_EQ(window->lblSys->text(), QStringLiteral("前回 12/13 09:30 120-80 65"));
 
     // After a save, closing does not ask.

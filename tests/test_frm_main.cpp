@@ -25,6 +25,7 @@
 #include "app/help_viewer.h"
 #include "graphs/mod_long_graph.h"
 #include "graphs/mod_short_graph.h"
+#include "readings/diary_snapshot.h"
 #include "platform/canvas_widget.h"
 #include "settings/mod_init.h"
 #include "support/program_folder.h"
@@ -68,7 +69,7 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
         EXPECT_TRUE(w->txtAfter[static_cast<std::size_t>(i)]->text().isEmpty());
     EXPECT_TRUE(w->Loaded());
     EXPECT_FALSE(w->Dirty());
-    EXPECT_EQ(w->ShortGraph().ShortSpan, 3);
+    EXPECT_EQ(w->ShortGraph().ShortSpan(), 3);
     // Selecting the mode at start-up stores it at once.
     EXPECT_EQ(ini(folder, "Work", "Long"), "0");
     EXPECT_FALSE(folder.Exists(QStringLiteral("Datafile.txt")));
@@ -100,7 +101,7 @@ TEST(MainWindow, LayoutAtTheDesignSize)
 
     // The canvases were drawn at their new size: the grid's labels are there.
     EXPECT_EQ(w->picLongGraph->image().size(), w->picLongGraph->size());
-    EXPECT_EQ(w->LongGraph().RangeTop, 180);
+    EXPECT_EQ(w->Snapshot().RangeTop, 180);
 }
 
 TEST(MainWindow, ResizeLaysOutAgainAndTheStripFollowsTheBottom)
@@ -184,7 +185,7 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
     auto w = folder.Open();
     EXPECT_TRUE(w->Opt[1]->isChecked());
     EXPECT_FALSE(w->chkPalse->isChecked());
-    EXPECT_EQ(w->ShortGraph().ShortSpan, 5);
+    EXPECT_EQ(w->ShortGraph().ShortSpan(), 5);
     EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
     EXPECT_EQ(ini(folder, "Work", "Palse"), "0");
 
@@ -226,7 +227,7 @@ TEST(MainWindow, HandEditedSettingsNeverStopTheStart)
         folder.Write(QStringLiteral("Sanvelo.ini"), c.ini);
         auto w = folder.Open();
         EXPECT_TRUE(w->Opt[static_cast<std::size_t>(c.mode)]->isChecked());
-        EXPECT_EQ(w->ShortGraph().ShortSpan, c.span);
+        EXPECT_EQ(w->ShortGraph().ShortSpan(), c.span);
         EXPECT_TRUE(w->Loaded());
     }
 
@@ -327,11 +328,11 @@ TEST(MainWindow, TheMouseOverTheShortGraphShowsTheReadingUnderIt)
     auto w = folder.Open();
     showAndWait(*w);
     const modShortGraph& g = w->ShortGraph();
-    ASSERT_GT(g.Geometry.XScale, 0.0f);
+    ASSERT_GT(g.Geometry().XScale, 0.0f);
     // The pixel column of a time; the readout names the first reading at or
     // after the minute under the pointer.
     auto columnOf = [&](const DateTime& t) {
-        return static_cast<int>(std::floor(g.Geometry.XAt(g.ShortStart, t) / 15.0f));
+        return static_cast<int>(std::floor(g.Geometry().XAt(g.ShortStart(), t) / 15.0f));
     };
     const QPoint atFirst(columnOf(*DateTime::fromParts(2026, 12, 12, 19, 0)), 50);
     QTest::mouseMove(w->picShortGraph, atFirst);

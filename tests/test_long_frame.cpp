@@ -31,14 +31,8 @@ bool Horizontal(const CanvasOp& op) { return op.kind == CanvasOp::Line && op.y1 
 
 class LongFrameTest : public ::testing::Test {
 protected:
-    LongFrameTest()
-    {
-        graph.RangeTop = 180;
-        graph.RangeBottom = 40;
-        graph.LongStart = At(2026, 3, 1);
-        graph.LongDays = 10;
-        graph.PixelSize = 15;
-    }
+    // The frame of the range, start day and day count below.
+    void Draw() { graph.DrawLongFrame(canvas, range, longStart, longDays); }
 
     // The day or month ticks: full-height lines standing on the baseline.
     std::vector<CanvasOp> Ticks() const
@@ -54,7 +48,7 @@ protected:
     {
         std::vector<CanvasOp> out;
         for (const auto& op : canvas.Texts())
-            if (op.y1 > graph.Geometry.Baseline)
+            if (op.y1 > graph.Geometry().Baseline)
                 out.push_back(op);
         return out;
     }
@@ -62,23 +56,26 @@ protected:
     {
         std::vector<CanvasOp> out;
         for (const auto& op : canvas.Texts())
-            if (op.y1 <= graph.Geometry.Baseline)
+            if (op.y1 <= graph.Geometry().Baseline)
                 out.push_back(op);
         return out;
     }
-    float DayX(long long day) const { return graph.Geometry.XAtHours(24 * day); }
+    float DayX(long long day) const { return graph.Geometry().XAtHours(24 * day); }
 
+    AxisRange range{180, 40};
+    DateTime longStart = At(2026, 3, 1);
+    int longDays = 10;
     FixedClock clock{At(2026, 6, 15, 10, 0)};
-    FixedScreen screen;
+    FixedScreen screen; // 15 twips per pixel
     RecordingCanvas canvas; // 10695 x 3255 twips, 90 x 180 per character
-    modLongGraph graph{QString(), clock, screen};
+    modLongGraph graph{clock, screen};
 };
 
 TEST_F(LongFrameTest, GeometryComesFromTheCanvasAndTheLabelFont)
 {
-    graph.DrawLongFrame(canvas);
+    Draw();
     EXPECT_EQ(canvas.fontSize(), 8.0f);
-    const AxisGeometry& g = graph.Geometry;
+    const AxisGeometry& g = graph.Geometry();
     EXPECT_FLOAT_EQ(g.LeftMargin, 450.0f);                         // "00000"
     EXPECT_FLOAT_EQ(g.Baseline, 3255.0f - 360.0f);                 // two text heights above the bottom
     EXPECT_FLOAT_EQ(g.YScale, (3255.0f - 450.0f) / 140.0f);
@@ -88,9 +85,9 @@ TEST_F(LongFrameTest, GeometryComesFromTheCanvasAndTheLabelFont)
 
 TEST_F(LongFrameTest, RangeFortyToOneEightyHasFifteenLabelsFourteenGridLinesAndTwoDottedLines)
 {
-    graph.DrawLongFrame(canvas);
+    Draw();
     ASSERT_EQ(canvas.ops.front().kind, CanvasOp::Cls);
-    const AxisGeometry& g = graph.Geometry;
+    const AxisGeometry& g = graph.Geometry();
     const float plotWidth = 10 * 24 * g.XScale;
 
     const auto labels = PressureLabels();
@@ -142,26 +139,26 @@ TEST_F(LongFrameTest, ThirtyDaysGetDayTicksAndThirtyOneMonthTicks)
     clock.now = At(2026, 4, 15, 10, 0);
     for (const Case c : {Case{1, 1, 2}, Case{30, 30, 31}, Case{31, 2, 2}}) {
         SCOPED_TRACE(c.days);
-        graph.LongDays = c.days;
-        graph.DrawLongFrame(canvas);
+        longDays = c.days;
+        Draw();
         const auto labels = TimeLabels();
         const auto ticks = Ticks();
         ASSERT_EQ(labels.size(), c.labels);
         ASSERT_EQ(ticks.size(), c.ticks);
         for (const auto& t : ticks) {
             EXPECT_EQ(t.colour, GridColorValue);
-            EXPECT_EQ(t.y1, graph.Geometry.Baseline);
-            EXPECT_NEAR(t.y2, graph.Geometry.YAt(180, 40), 0.01f);
+            EXPECT_EQ(t.y1, graph.Geometry().Baseline);
+            EXPECT_NEAR(t.y2, graph.Geometry().YAt(180, 40), 0.01f);
         }
         if (c.days > 30)
             continue;
         for (size_t i = 0; i < labels.size(); ++i) {
             // A day's label is a number: a blank, the day's digits, a blank,
             // starting at its day line, 2 pixels below the baseline.
-            EXPECT_EQ(labels[i].text, " " + std::to_string(AddDays(graph.LongStart, double(i)).day()) + " ");
+            EXPECT_EQ(labels[i].text, " " + std::to_string(AddDays(graph.LongStart(), double(i)).day()) + " ");
             EXPECT_FLOAT_EQ(labels[i].x1, DayX(i));
             EXPECT_FLOAT_EQ(ticks[i].x1, DayX(i));
-            EXPECT_FLOAT_EQ(labels[i].y1, graph.Geometry.Baseline + 30.0f);
+            EXPECT_FLOAT_EQ(labels[i].y1, graph.Geometry().Baseline + 30.0f);
             EXPECT_EQ(labels[i].colour, LabelColor);
         }
         // The closing line at the right end of the plot.
@@ -186,9 +183,9 @@ TEST_F(LongFrameTest, MonthTicksKeepTheStartDayCutToShortMonthsUpToTheCurrentMon
     for (const auto& c : cases) {
         SCOPED_TRACE(FormatDateTime(c.start, DatePattern::YyMmDd));
         clock.now = c.today;
-        graph.LongStart = c.start;
-        graph.LongDays = 200; // the plot reaches past today: the ticks still stop at the current month
-        graph.DrawLongFrame(canvas);
+        longStart = c.start;
+        longDays = 200; // the plot reaches past today: the ticks still stop at the current month
+        Draw();
         const auto labels = TimeLabels();
         const auto ticks = Ticks();
         ASSERT_EQ(ticks.size(), c.ticks.size());
@@ -198,7 +195,7 @@ TEST_F(LongFrameTest, MonthTicksKeepTheStartDayCutToShortMonthsUpToTheCurrentMon
             EXPECT_FLOAT_EQ(ticks[i].x1, x);
             EXPECT_EQ(labels[i].text, " " + std::to_string(c.ticks[i].month()) + " ");
             EXPECT_FLOAT_EQ(labels[i].x1, x - 30.0f); // 2 pixels left of its line
-            EXPECT_FLOAT_EQ(labels[i].y1, graph.Geometry.Baseline + 30.0f);
+            EXPECT_FLOAT_EQ(labels[i].y1, graph.Geometry().Baseline + 30.0f);
         }
     }
 }
@@ -207,15 +204,15 @@ TEST_F(LongFrameTest, MonthTicksPastTheCanvasAreNotDrawnButThoseBeforeItsEdgeAre
 {
     // The last reading decades before today: the ticks would run on for
     // hundreds of months right of the canvas.
-    graph.LongStart = At(1970, 1, 1);
-    graph.LongDays = 360;
+    longStart = At(1970, 1, 1);
+    longDays = 360;
     clock.now = At(2026, 6, 15);
-    graph.DrawLongFrame(canvas);
+    Draw();
     const auto ticks = Ticks();
     // Every tick whose line or label can show is drawn: the months of 1970 and
     // those of 1971 that still lie left of the canvas's right edge.
     size_t expected = 0;
-    for (DateTime d = graph.LongStart; DayX(DayDiff(graph.LongStart, d)) - 30.0f < canvas.Width();
+    for (DateTime d = graph.LongStart(); DayX(DayDiff(graph.LongStart(), d)) - 30.0f < canvas.Width();
          d = AddMonths(d, 1))
         ++expected;
     EXPECT_GT(expected, 12u);
@@ -223,7 +220,7 @@ TEST_F(LongFrameTest, MonthTicksPastTheCanvasAreNotDrawnButThoseBeforeItsEdgeAre
     EXPECT_EQ(TimeLabels().size(), expected);
     // 1 January 1971 lies right of the plot's end but on the canvas.
     EXPECT_FLOAT_EQ(ticks.back().x1, DayX(365));
-    EXPECT_GT(ticks.back().x1, graph.Geometry.LeftMargin + 360 * 24 * graph.Geometry.XScale);
+    EXPECT_GT(ticks.back().x1, graph.Geometry().LeftMargin + 360 * 24 * graph.Geometry().XScale);
 }
 
 TEST_F(LongFrameTest, DayCountsAndRangesWithoutAScaleStillGiveTheFrame)
@@ -246,10 +243,9 @@ TEST_F(LongFrameTest, DayCountsAndRangesWithoutAScaleStillGiveTheFrame)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        graph.LongDays = c.days;
-        graph.RangeTop = static_cast<std::int16_t>(c.top);
-        graph.RangeBottom = static_cast<std::int16_t>(c.bottom);
-        graph.DrawLongFrame(canvas);
+        longDays = c.days;
+        range = {static_cast<std::int16_t>(c.top), static_cast<std::int16_t>(c.bottom)};
+        Draw();
         EXPECT_EQ(canvas.ops.front().kind, CanvasOp::Cls);
         EXPECT_EQ(PressureLabels().size(), c.labels);
         EXPECT_EQ(TimeLabels().size(), c.dayLabels);
@@ -260,8 +256,8 @@ TEST_F(LongFrameTest, DayCountsAndRangesWithoutAScaleStillGiveTheFrame)
             // grid spans the room right of the labels as always.
             const auto ticks = Ticks();
             ASSERT_EQ(ticks.size(), 1u);
-            EXPECT_EQ(ticks[0].x1, graph.Geometry.LeftMargin);
-            EXPECT_FALSE(graph.Geometry.usable());
+            EXPECT_EQ(ticks[0].x1, graph.Geometry().LeftMargin);
+            EXPECT_FALSE(graph.Geometry().usable());
             for (const auto& op : canvas.Lines()) {
                 if (Horizontal(op)) {
                     EXPECT_FLOAT_EQ(op.x2, 10695.0f - 0.4f * 450.0f);
@@ -275,16 +271,16 @@ TEST_F(LongFrameTest, MoreThan1365DaysAreDrawnWithWideHourCounts)
 {
     // 24 x 4000 hours do not fit in 16 bits; every tick must still stand at
     // its own day, in order, inside the plot.
-    graph.LongStart = At(2015, 6, 1);
-    graph.LongDays = 4100; // to September 2026
+    longStart = At(2015, 6, 1);
+    longDays = 4100; // to September 2026
     clock.now = At(2026, 6, 15);
-    graph.DrawLongFrame(canvas);
+    Draw();
     const auto ticks = Ticks();
     ASSERT_EQ(ticks.size(), 133u); // June 2015 to June 2026
-    const float right = graph.Geometry.LeftMargin + 4100 * 24 * graph.Geometry.XScale;
+    const float right = graph.Geometry().LeftMargin + 4100 * 24 * graph.Geometry().XScale;
     for (size_t i = 0; i < ticks.size(); ++i) {
-        const DateTime d = AddMonths(graph.LongStart, static_cast<std::int64_t>(i));
-        EXPECT_FLOAT_EQ(ticks[i].x1, DayX(DayDiff(graph.LongStart, d)));
+        const DateTime d = AddMonths(graph.LongStart(), static_cast<std::int64_t>(i));
+        EXPECT_FLOAT_EQ(ticks[i].x1, DayX(DayDiff(graph.LongStart(), d)));
         if (i > 0) {
             EXPECT_GT(ticks[i].x1, ticks[i - 1].x1);
         }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -13,7 +11,7 @@
 #include "common/numbers.h"
 #include "graphs/mod_long_graph.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_screen.h"
 #include "support/recording_canvas.h"
@@ -43,19 +41,18 @@ struct Reading3 {
 
 class LongGraphTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
+    // The diary the next redraws draw, as a load of a file of these lines gives it.
     void Write(const std::vector<Reading3>& readings)
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        std::string bytes;
         for (const auto& r : readings)
-            f.write((Line(r.at, r.high, r.low) + "\r\n").c_str());
+            bytes += Line(r.at, r.high, r.low) + "\r\n";
+        diary = ParseDiarySnapshot(bytes);
     }
 
     void Redraw(std::optional<int> mode, const std::string& startDay = "")
     {
-        graph.RedrawLong(canvas, {mode, startDay, [this] { ++readoutRuns; }});
+        graph.RedrawLong(canvas, diary, {mode, startDay, [this] { ++readoutRuns; }});
     }
 
     // The series: points and lines in the label colour (the frame's labels
@@ -69,8 +66,8 @@ protected:
         return out;
     }
 
-    float X(const DateTime& t) const { return graph.Geometry.XAt(graph.LongStart, t); }
-    float Y(int v) const { return graph.Geometry.YAt(v, graph.RangeBottom); }
+    float X(const DateTime& t) const { return graph.Geometry().XAt(graph.LongStart(), t); }
+    float Y(int v) const { return graph.Geometry().YAt(v, diary.RangeBottom); }
 
     // Expected operation: a point at (t, v), or a line from (t0, v0) to (t, v).
     struct Step {
@@ -97,12 +94,12 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
-    QString path = DataFilePath(dir.path() + "/");
+    // No readings yet, as a missing or empty diary loads.
+    DiarySnapshot diary = ParseDiarySnapshot("");
     FixedClock clock{At(2026, 6, 15, 10, 0)};
     FixedScreen screen;
     RecordingCanvas canvas;
-    modLongGraph graph{path, clock, screen};
+    modLongGraph graph{clock, screen};
     int readoutRuns = 0;
 };
 
@@ -134,18 +131,18 @@ TEST_F(LongGraphTest, StartDayAndDayCount)
         SCOPED_TRACE(c.name);
         Write(c.diary);
         Redraw(modLongGraph::AllData, c.stored);
-        EXPECT_EQ(graph.LongStart, c.start);
-        EXPECT_EQ(graph.LongDays, c.days);
-        EXPECT_EQ(graph.LongCount, static_cast<int>(c.diary.size()));
-        EXPECT_EQ(graph.PixelSize, 15);
-        EXPECT_EQ(graph.RangeTop, 180);
-        EXPECT_EQ(graph.RangeBottom, 40);
+        EXPECT_EQ(graph.LongStart(), c.start);
+        EXPECT_EQ(graph.LongDays(), c.days);
+        EXPECT_EQ(diary.LongReadings.size(), c.diary.size());
+        EXPECT_EQ(graph.PixelSize(), 15);
+        EXPECT_EQ(diary.RangeTop, 180);
+        EXPECT_EQ(diary.RangeBottom, 40);
     }
 }
 
 TEST_F(LongGraphTest, ReadoutsRunOnlyWhenThereAreReadingsAndEvenWithoutAScale)
 {
-    Redraw(modLongGraph::AllData); // no data file
+    Redraw(modLongGraph::AllData); // no readings
     EXPECT_EQ(readoutRuns, 0);
     Write({{At(2026, 6, 1, 7, 0), 130, 80}});
     Redraw(modLongGraph::AllData);
@@ -162,7 +159,7 @@ TEST_F(LongGraphTest, StoredStartDayPassesOverEarlierReadings)
 {
     Write({{At(2001, 12, 30, 7, 0), 170, 100}, {At(2002, 1, 2, 7, 0), 130, 80}, {At(2002, 1, 3, 7, 0), 140, 85}});
     Redraw(modLongGraph::AllData, "02/01/01");
-    EXPECT_EQ(graph.LongStart, At(2002, 1, 1));
+    EXPECT_EQ(graph.LongStart(), At(2002, 1, 1));
     ExpectSeries({{P, At(2002, 1, 2, 7, 0), 130},
                   {L, At(2002, 1, 3, 7, 0), 140},
                   {P, At(2002, 1, 2, 7, 0), 80},
@@ -190,7 +187,7 @@ TEST_F(LongGraphTest, AllDataBridgesAZeroValueButPlacesAZeroFirstReading)
                   {L, At(2026, 6, 1, 20, 0), 140},
                   {P, At(2026, 6, 1, 7, 0), 90},
                   {L, At(2026, 6, 1, 20, 0), 80}});
-    EXPECT_GT(Y(0), graph.Geometry.Baseline);
+    EXPECT_GT(Y(0), graph.Geometry().Baseline);
 }
 
 TEST_F(LongGraphTest, CompositeBreaksTheLinesAtEveryDayThenDrawsTheMorningOverThem)
@@ -234,6 +231,52 @@ TEST_F(LongGraphTest, CompositeBreaksTheLinesAtEveryDayThenDrawsTheMorningOverTh
                   {L, at(d2, 7), 145},
                   {P, at(d1, 7), 95},
                   {L, at(d2, 7), 90}});
+}
+
+// In a diary out of time order the lines break where the day changes from one
+// reading shown to the next in the list: readings before the start day in
+// between count for nothing.
+TEST_F(LongGraphTest, CompositeBreaksWhereTheDayChangesAmongTheReadingsShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<Reading3> diary;
+        std::vector<Step> series;
+    };
+    const DateTime d1 = At(2026, 6, 1), d2 = At(2026, 6, 2), d3 = At(2026, 6, 3);
+    auto at = [](const DateTime& d, int h) { return AddMinutes(d, h * 60.0); };
+    // Every reading after 09:00: the morning overlay adds nothing.
+    const Case cases[] = {
+        {"earlier days in between",
+         {{at(d2, 10), 130, 80},
+          {at(d1, 12), 170, 100},
+          {at(d2, 20), 140, 85},
+          {at(d3, 10), 150, 90},
+          {at(d1, 22), 175, 105},
+          {at(d3, 21), 135, 82}},
+         {{P, at(d2, 10), 130},
+          {L, at(d2, 20), 140},
+          {P, at(d3, 10), 150},
+          {L, at(d3, 21), 135},
+          {P, at(d2, 10), 80},
+          {L, at(d2, 20), 85},
+          {P, at(d3, 10), 90},
+          {L, at(d3, 21), 82}}},
+        {"back to a day shown before",
+         {{at(d2, 10), 130, 80}, {at(d3, 10), 150, 90}, {at(d2, 20), 140, 85}},
+         {{P, at(d2, 10), 130},
+          {P, at(d3, 10), 150},
+          {P, at(d2, 20), 140},
+          {P, at(d2, 10), 80},
+          {P, at(d3, 10), 90},
+          {P, at(d2, 20), 85}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.diary);
+        Redraw(modLongGraph::Composite, "26/06/02");
+        ExpectSeries(c.series);
+    }
 }
 
 TEST_F(LongGraphTest, MorningMaximaCases)
@@ -336,10 +379,10 @@ TEST_F(LongGraphTest, DiariesWithoutASensibleScaleDrawTheFrameAndNoFault)
             EXPECT_EQ(Series().empty(), !c.series);
             for (const auto& op : Series()) {
                 // Every reading lies inside the plot.
-                EXPECT_GE(op.x2, graph.Geometry.LeftMargin);
+                EXPECT_GE(op.x2, graph.Geometry().LeftMargin);
                 EXPECT_LE(op.x2, canvas.Width());
                 EXPECT_GE(op.y2, 0.0f);
-                EXPECT_LE(op.y2, graph.Geometry.Baseline);
+                EXPECT_LE(op.y2, graph.Geometry().Baseline);
             }
         }
     }

@@ -158,7 +158,7 @@ TEST(BuildMenus, HandWrittenStartDayStillStartsTheGraph)
     auto w = folder.Open();
     showAndWait(*w);
     EXPECT_TRUE(checked(w->mnuStartSub).empty());
-    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 10, 5));
+    EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 10, 5));
 }
 
 TEST(GraphChoices, ShortTermMenuStoresTheSpanAndRedrawsOnlyTheShortGraph)
@@ -174,7 +174,7 @@ TEST(GraphChoices, ShortTermMenuStoresTheSpanAndRedrawsOnlyTheShortGraph)
     mark(w->picShortGraph);
     w->mnuShortSub[4]->trigger();
     EXPECT_EQ(ini(folder, "Span"), "5");
-    EXPECT_EQ(w->ShortGraph().ShortSpan, 5);
+    EXPECT_EQ(w->ShortGraph().ShortSpan(), 5);
     EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{4});
     EXPECT_TRUE(marked(w->picLongGraph));
     EXPECT_FALSE(marked(w->picShortGraph));
@@ -190,7 +190,7 @@ TEST(GraphChoices, ShortTermMenuStoresTheSpanAndRedrawsOnlyTheShortGraph)
     // The first item answers like the others; the mark moves.
     w->mnuShortSub[0]->trigger();
     EXPECT_EQ(ini(folder, "Span"), "1");
-    EXPECT_EQ(w->ShortGraph().ShortSpan, 1);
+    EXPECT_EQ(w->ShortGraph().ShortSpan(), 1);
     EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{0});
 }
 
@@ -203,20 +203,20 @@ TEST(GraphChoices, StartDayMenuStoresTheDayAndRedrawsOnlyTheLongGraph)
     ASSERT_EQ(captions(w->mnuStartSub),
               (QStringList{"26/12/01", "26/11/01", "26/10/01", "26/09/01", "26/08/01"}));
     // Without a stored day the graph starts on the first reading's day.
-    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 8, 10));
+    EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 8, 10));
 
     mark(w->picLongGraph);
     mark(w->picShortGraph);
     w->mnuStartSub[2]->trigger();
     EXPECT_EQ(ini(folder, "StartDay"), "26/10/01");
-    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 10, 1));
+    EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 10, 1));
     EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{2});
     EXPECT_FALSE(marked(w->picLongGraph));
     EXPECT_TRUE(marked(w->picShortGraph));
 
     w->mnuStartSub[0]->trigger();
     EXPECT_EQ(ini(folder, "StartDay"), "26/12/01");
-    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 12, 1));
+    EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 12, 1));
     EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{0});
 }
 
@@ -277,9 +277,9 @@ TEST(GraphChoices, EveryChoiceIsThereInTheNextWindow)
     auto w = folder.Open();
     showAndWait(*w);
     EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{3});
-    EXPECT_EQ(w->LongGraph().LongStart, *DateTime::fromParts(2026, 9, 1));
+    EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 9, 1));
     EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{5});
-    EXPECT_EQ(w->ShortGraph().ShortSpan, 6);
+    EXPECT_EQ(w->ShortGraph().ShortSpan(), 6);
     EXPECT_TRUE(w->Opt[2]->isChecked());
     EXPECT_FALSE(w->chkPalse->isChecked());
     EXPECT_EQ(countPixels(w->picShortGraph->image(), kGreen), 0);

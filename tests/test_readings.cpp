@@ -466,8 +466,8 @@ TEST_F(DataFileTest, AReloadLeavesNothingOfTheListBefore)
     EXPECT_EQ(WriteReadingLine(longList[0]), "02/01/14 08:00\t   4\t   5\t   6\t");
 }
 
-// A graph keeps a memo of the bytes it last loaded and skips the parse when a
-// reload finds them again. Whatever the file does in between, a reload through
+// The loader keeps a memo of the bytes it last loaded and skips the parse when
+// a reload finds them again. Whatever the file does in between, a reload through
 // the memo must leave exactly what a plain load of the same file leaves.
 TEST_F(DataFileTest, AReloadThroughTheMemoGivesWhatAPlainLoadGives)
 {
@@ -545,7 +545,7 @@ TEST_F(DataFileTest, AReloadThroughTheMemoGivesWhatAPlainLoadGives)
         ASSERT_TRUE(LoadShortReadings(path(), shortList, plainCount));
         EXPECT_EQ(memoShortCount, plainCount);
         EXPECT_TRUE(sameReadings(memoShort, shortList));
-        // The composite mode marks the long list's days before the next reload.
+        // Day marks set on the list between loads are cleared by the next reload.
         longMemo.MarksChanged();
         MarkLongDays(memoLong, memoLongCount, at(2002, 1, 1));
     }

@@ -29,8 +29,8 @@
 #include <sys/wait.h>
 
 #include "app/frm_main.h"
-#include "graphs/mod_long_graph.h"
 #include "platform/canvas_widget.h"
+#include "readings/diary_snapshot.h"
 #include "support/program_folder.h"
 
 using namespace sanvelo;
@@ -282,7 +282,7 @@ TEST(EditCommand, EditorThatDeletesEveryLineLeavesOnlyTheFrames)
 
     EXPECT_EQ(EditorLog().size(), 2);
     EXPECT_TRUE(diary.folder.dialogs.told.isEmpty());
-    EXPECT_EQ(w->LongGraph().LongCount, 0);
+    EXPECT_EQ(w->Snapshot().LongReadings.size(), 0u);
     EXPECT_FALSE(w->picLongGraph->image() == before.longGraph);
     EXPECT_FALSE(w->picShortGraph->image() == before.shortGraph);
     // The frames alone, as a window started on the empty diary shows them; the

@@ -5,18 +5,17 @@
 
 #include "support/fixed_screen.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphs/mod_short_graph.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "support/recording_canvas.h"
 
 namespace sanvelo {
@@ -53,45 +52,49 @@ std::vector<CanvasOp> Drawn(const RecordingCanvas& canvas, Colour colour)
 
 class ShortGraphTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    // Lines as the program writes them: "yy/mm/dd hh:mm" TAB high TAB low TAB pulse TAB, CR LF.
+    // The short-term list of a diary of these lines, as a load gives it. Lines
+    // as the program writes them: "yy/mm/dd hh:mm" TAB high TAB low TAB pulse
+    // TAB, CR LF. The range stays as the long-term load left it.
     void WriteData(const std::vector<std::string>& lines)
     {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        std::string bytes;
         for (const auto& l : lines)
-            f.write((l + "\r\n").c_str());
+            bytes += l + "\r\n";
+        DiarySnapshot loaded = ParseDiarySnapshot(bytes);
+        diary.ShortReadings = std::move(loaded.ShortReadings);
+        diary.ShortInTimeOrder = loaded.ShortInTimeOrder;
     }
-    QString path() const { return DataFilePath(dir.path() + "/"); }
 
-    float X(const DateTime& t) const { return graph.Geometry.XAt(graph.ShortStart, t); }
-    float Y(double v) const { return graph.Geometry.YAt(v, rangeBottom); }
+    float X(const DateTime& t) const { return graph.Geometry().XAt(graph.ShortStart(), t); }
+    float Y(double v) const { return graph.Geometry().YAt(v, diary.RangeBottom); }
 
-    QTemporaryDir dir;
     SettableClock clock;
     FixedScreen screen;
-    std::int16_t rangeTop = 180;
-    std::int16_t rangeBottom = 40;
-    modShortGraph graph{path(), clock, screen, rangeTop, rangeBottom};
+    // No readings yet, and the range of a long-term load.
+    DiarySnapshot diary = [] {
+        DiarySnapshot d;
+        d.RangeTop = 180;
+        d.RangeBottom = 40;
+        return d;
+    }();
+    modShortGraph graph{clock, screen};
     RecordingCanvas canvas;
 };
 
 TEST_F(ShortGraphTest, FrameGeometryGridThenReferenceLinesThenTicks)
 {
-    graph.ShortStart = At(2002, 1, 12);
-    graph.DrawShortFrame(canvas);
+    graph.DrawShortFrame(canvas, diary.Range());
 
     ASSERT_FALSE(canvas.ops.empty());
     EXPECT_EQ(canvas.ops.front().kind, CanvasOp::Cls);
     EXPECT_EQ(canvas.fontSize(), 8.0f);
-    EXPECT_EQ(graph.PixelSize, 15);
-    EXPECT_EQ(graph.ReferenceColor, RecordingCanvas::ButtonFace);
+    EXPECT_EQ(graph.PixelSize(), 15);
+    EXPECT_EQ(graph.ReferenceColor(), RecordingCanvas::ButtonFace);
     const float textH = RecordingCanvas::CharHeight;
-    EXPECT_EQ(graph.Geometry.LeftMargin, 5 * RecordingCanvas::CharWidth);
-    EXPECT_EQ(graph.Geometry.Baseline, canvas.Height() - 2 * textH);
-    EXPECT_EQ(graph.Geometry.YScale, static_cast<float>((canvas.Height() - 2.5 * textH) / 140.0));
-    EXPECT_EQ(graph.Geometry.XScale, static_cast<float>((canvas.Width() - 1.2 * 450.0) / 3 / 24));
+    EXPECT_EQ(graph.Geometry().LeftMargin, 5 * RecordingCanvas::CharWidth);
+    EXPECT_EQ(graph.Geometry().Baseline, canvas.Height() - 2 * textH);
+    EXPECT_EQ(graph.Geometry().YScale, static_cast<float>((canvas.Height() - 2.5 * textH) / 140.0));
+    EXPECT_EQ(graph.Geometry().XScale, static_cast<float>((canvas.Width() - 1.2 * 450.0) / 3 / 24));
 
     // Fifteen labels 40..180, grid lines at all but 130, then the dotted lines
     // over them, then the ticks.
@@ -121,11 +124,13 @@ TEST_F(ShortGraphTest, FrameGeometryGridThenReferenceLinesThenTicks)
 TEST_F(ShortGraphTest, SpanThreeHas72HourTicksThreeDayLinesAndAClosingLine)
 {
     // The first day lies in February, so the labels run over the month's end.
-    graph.ShortStart = At(2002, 2, 27);
-    graph.DrawShortFrame(canvas);
+    // Without readings the redraw draws the frame alone.
+    clock.now = At(2002, 3, 1, 21, 0);
+    graph.RedrawShort(canvas, diary, true);
+    ASSERT_EQ(graph.ShortStart(), At(2002, 2, 27));
 
-    const auto& g = graph.Geometry;
-    const float full = g.FullHeight(rangeTop, rangeBottom);
+    const auto& g = graph.Geometry();
+    const float full = g.FullHeight(diary.RangeTop, diary.RangeBottom);
     std::vector<CanvasOp> ticks;
     for (const auto& op : canvas.Lines())
         if (op.x1 == op.x2 && op.y1 == g.Baseline)
@@ -163,42 +168,39 @@ TEST_F(ShortGraphTest, FrameDoesNothingWhileTheRangeIsUnset)
     } cases[] = {{0, 40}, {180, 0}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.top << "/" << c.bottom);
-        rangeTop = c.top;
-        rangeBottom = c.bottom;
+        // The geometry of an earlier frame on a canvas of another size.
+        RecordingCanvas earlier(5000.0f, 2000.0f);
+        graph.DrawShortFrame(earlier, {180, 40});
+        const AxisGeometry before = graph.Geometry();
         RecordingCanvas old;
+        ASSERT_NE(before.Baseline, old.Height() - 2 * RecordingCanvas::CharHeight);
         old.PSet(1, 2);
-        AxisGeometry before;
-        before.LeftMargin = 11;
-        before.Baseline = 22;
-        before.YScale = 3;
-        before.XScale = 4;
-        graph.Geometry = before;
-        graph.DrawShortFrame(old);
+        graph.DrawShortFrame(old, {c.top, c.bottom});
         ASSERT_EQ(old.ops.size(), 1u);
         EXPECT_EQ(old.ops[0].kind, CanvasOp::PSet);
         EXPECT_EQ(old.fontSize(), 0.0f);
-        EXPECT_EQ(graph.Geometry.XScale, 4);
-        EXPECT_EQ(graph.Geometry.Baseline, 22);
+        EXPECT_EQ(graph.Geometry().XScale, before.XScale);
+        EXPECT_EQ(graph.Geometry().Baseline, before.Baseline);
     }
 }
 
 TEST_F(ShortGraphTest, RedrawBeforeAnyRangeDrawsNothingAtAll)
 {
     WriteData({"02/01/14 08:30\t 128\t  84\t  72\t"});
-    rangeTop = 0;
-    rangeBottom = 0;
+    diary.RangeTop = 0;
+    diary.RangeBottom = 0;
     canvas.PSet(5, 5);
-    graph.RedrawShort(canvas, true);
-    EXPECT_EQ(graph.ShortCount, 1);
+    graph.RedrawShort(canvas, diary, true);
+    EXPECT_EQ(diary.ShortReadings.size(), 1u);
     ASSERT_EQ(canvas.ops.size(), 1u);
-    EXPECT_EQ(graph.ShortReadout(500), "");
+    EXPECT_EQ(graph.ShortReadout(diary, 500), "");
 }
 
 TEST_F(ShortGraphTest, TwoDaysGiveClosedBandsAndPenCarriedBetweenPasses)
 {
     WriteData({"02/01/13 08:00\t 130\t  80\t  70\t", "02/01/13 20:00\t 140\t  90\t  75\t",
                "02/01/14 08:00\t 150\t 100\t  80\t"});
-    graph.RedrawShort(canvas, true);
+    graph.RedrawShort(canvas, diary, true);
 
     const float x0 = X(At(2002, 1, 13, 8)), x1 = X(At(2002, 1, 13, 20)), x2 = X(At(2002, 1, 14, 8));
     struct Expect {
@@ -246,7 +248,7 @@ TEST_F(ShortGraphTest, TwoDaysGiveClosedBandsAndPenCarriedBetweenPasses)
 TEST_F(ShortGraphTest, ASingleReadingDayIsAPointAVerticalLineAndAPulsePoint)
 {
     WriteData({"02/01/14 08:30\t 128\t  84\t  72\t"});
-    graph.RedrawShort(canvas, true);
+    graph.RedrawShort(canvas, diary, true);
     const float x = X(At(2002, 1, 14, 8, 30));
 
     const auto yellow = Drawn(canvas, LabelColor);
@@ -287,7 +289,7 @@ TEST_F(ShortGraphTest, LastReadingClosesItsBandOnlyWhenAloneOnItsDay)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteData(c.lines);
-        graph.RedrawShort(canvas, false);
+        graph.RedrawShort(canvas, diary, false);
         std::vector<float> verticals;
         for (const auto& op : Drawn(canvas, LabelColor))
             if (op.kind == CanvasOp::Line && op.x1 == op.x2)
@@ -303,10 +305,10 @@ TEST_F(ShortGraphTest, OnlyReadingsFromTheFirstDayOnAreDrawnAndTomorrowLiesRight
 {
     WriteData({"02/01/11 23:59\t 130\t  80\t  70\t", "02/01/12 00:00\t 135\t  85\t  71\t",
                "02/01/15 06:00\t 140\t  90\t  72\t", "garbage\t 150\t  95\t  73\t"});
-    graph.RedrawShort(canvas, true);
-    EXPECT_EQ(graph.ShortStart, At(2002, 1, 12));
+    graph.RedrawShort(canvas, diary, true);
+    EXPECT_EQ(graph.ShortStart(), At(2002, 1, 12));
 
-    const auto& g = graph.Geometry;
+    const auto& g = graph.Geometry();
     std::vector<float> lowXs;
     for (const auto& op : Drawn(canvas, LabelColor))
         if (op.kind == CanvasOp::PSet && op.y1 == Y(85))
@@ -334,14 +336,14 @@ TEST_F(ShortGraphTest, ADiaryOutOfTimeOrderDrawsItsDaysAsOneInOrder)
     const std::string shown[] = {"02/01/12 00:00\t 135\t  85\t  71\t", "02/01/13 08:00\t 140\t  90\t  72\t",
                                  "02/01/15 06:00\t 145\t  95\t  73\t"};
     WriteData({before, before, shown[0], shown[1], shown[2]});
-    graph.RedrawShort(canvas, true);
-    ASSERT_EQ(graph.ShortStart, At(2002, 1, 12));
+    graph.RedrawShort(canvas, diary, true);
+    ASSERT_EQ(graph.ShortStart(), At(2002, 1, 12));
     const auto inOrder = canvas.ops;
     ASSERT_EQ(Drawn(canvas, PulseColor).size(), 3u);
 
     WriteData({shown[0], shown[1], before, shown[2], before});
     canvas.ops.clear();
-    graph.RedrawShort(canvas, true);
+    graph.RedrawShort(canvas, diary, true);
     ASSERT_EQ(canvas.ops.size(), inOrder.size());
     // Operation 0 is the Cls, recorded with the pen the first redraw left.
     for (std::size_t i = 1; i < inOrder.size(); ++i)
@@ -352,14 +354,14 @@ TEST_F(ShortGraphTest, UntickingThePulseBoxRemovesOnlyTheGreenLine)
 {
     WriteData({"02/01/13 08:00\t 130\t  80\t  70\t", "02/01/13 20:00\t 140\t  90\t  75\t",
                "02/01/14 08:00\t 150\t 100\t   0\t"});
-    graph.RedrawShort(canvas, true);
+    graph.RedrawShort(canvas, diary, true);
     const auto yellowTicked = Drawn(canvas, LabelColor);
     const auto green = Drawn(canvas, PulseColor);
     ASSERT_EQ(green.size(), 3u);
     // An empty pulse is drawn at 0, below the baseline.
-    EXPECT_GT(green[2].y1, graph.Geometry.Baseline);
+    EXPECT_GT(green[2].y1, graph.Geometry().Baseline);
 
-    graph.RedrawShort(canvas, false);
+    graph.RedrawShort(canvas, diary, false);
     const auto yellowUnticked = Drawn(canvas, LabelColor);
     EXPECT_TRUE(Drawn(canvas, PulseColor).empty());
     ASSERT_EQ(yellowUnticked.size(), yellowTicked.size());
@@ -380,23 +382,23 @@ TEST_F(ShortGraphTest, SpanOutsideOneToSevenBecomesThree)
 
     // A mended span draws the ordinary three-day graph.
     WriteData({"02/01/14 08:30\t 128\t  84\t  72\t"});
-    graph.SetShortSpan(-1);
-    graph.RedrawShort(canvas, true);
-    EXPECT_EQ(graph.ShortStart, At(2002, 1, 12));
+    graph.SetShortSpan(modShortGraph::ValidSpan(-1));
+    graph.RedrawShort(canvas, diary, true);
+    EXPECT_EQ(graph.ShortStart(), At(2002, 1, 12));
     EXPECT_EQ(canvas.Texts().size(), 15u + 3u);
 }
 
 TEST_F(ShortGraphTest, ASpanWithoutDaysDrawsTheFrameAlone)
 {
     WriteData({"02/01/14 08:30\t 128\t  84\t  72\t"});
-    graph.ShortSpan = 0; // bypassing the validator
-    graph.RedrawShort(canvas, true);
+    graph.SetShortSpan(0); // not mended by ValidSpan
+    graph.RedrawShort(canvas, diary, true);
     EXPECT_FALSE(canvas.ops.empty());
     EXPECT_TRUE(Drawn(canvas, LabelColor).empty());
     EXPECT_TRUE(Drawn(canvas, PulseColor).empty());
     for (const auto& op : canvas.ops)
         EXPECT_TRUE(std::isfinite(op.x1) && std::isfinite(op.y1) && std::isfinite(op.x2) && std::isfinite(op.y2));
-    EXPECT_EQ(graph.ShortReadout(1000), "");
+    EXPECT_EQ(graph.ShortReadout(diary, 1000), "");
 }
 
 TEST_F(ShortGraphTest, ReadoutNamesTheFirstReadingAtOrAfterThePointersMinute)
@@ -408,8 +410,8 @@ TEST_F(ShortGraphTest, ReadoutNamesTheFirstReadingAtOrAfterThePointersMinute)
         "02/01/13 19:05\t 128\t  82\t  63\t",
         "02/01/14 07:30:45\t 140\t  90\t  64\t",
     });
-    graph.RedrawShort(canvas, true);
-    const auto& g = graph.Geometry;
+    graph.RedrawShort(canvas, diary, true);
+    const auto& g = graph.Geometry();
     // The pointer placed `minutes` after 00:00 of the first day.
     auto pointer = [&](double minutes) { return static_cast<float>(g.LeftMargin + g.XScale * minutes / 60.0); };
     const double day = 24 * 60;
@@ -432,24 +434,23 @@ TEST_F(ShortGraphTest, ReadoutNamesTheFirstReadingAtOrAfterThePointersMinute)
         {"left margin after that reading", pointer(-119), "01/12 08:00 130-85"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(graph.ShortReadout(c.x), c.text) << c.name;
+        EXPECT_EQ(graph.ShortReadout(diary, c.x), c.text) << c.name;
 }
 
 TEST_F(ShortGraphTest, ReadoutFollowsListOrderNotTime)
 {
     WriteData({"02/01/14 10:00\t 130\t  80\t  60\t", "02/01/14 09:00\t 140\t  90\t  60\t"});
-    graph.RedrawShort(canvas, false);
-    const float at8 = graph.Geometry.XAt(graph.ShortStart, At(2002, 1, 14, 8));
-    EXPECT_EQ(graph.ShortReadout(at8), "01/14 10:00 130-80");
+    graph.RedrawShort(canvas, diary, false);
+    const float at8 = graph.Geometry().XAt(graph.ShortStart(), At(2002, 1, 14, 8));
+    EXPECT_EQ(graph.ShortReadout(diary, at8), "01/14 10:00 130-80");
 }
 
 TEST_F(ShortGraphTest, ReadoutIsEmptyUntilAFrameHasMeasuredTheScale)
 {
     WriteData({"02/01/14 08:30\t 128\t  84\t  72\t"});
-    graph.LoadShortReadings();
-    ASSERT_EQ(graph.ShortCount, 1);
+    ASSERT_EQ(diary.ShortReadings.size(), 1u);
     for (float x : {-1000.0f, 0.0f, 450.0f, 5000.0f})
-        EXPECT_EQ(graph.ShortReadout(x), "") << x;
+        EXPECT_EQ(graph.ShortReadout(diary, x), "") << x;
 }
 
 } // namespace

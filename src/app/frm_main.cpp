@@ -34,6 +34,7 @@
 #include "platform/screen.h"
 #include "platform/shell_open.h"
 #include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "readings/new_line.h"
 #include "shell/mod_p_wait.h"
 
@@ -79,9 +80,9 @@ frmMain::frmMain(const MainContext& context)
     m_settingsPath = m_appDir + QStringLiteral("Sanvelo.ini");
 
     m_init = std::make_unique<modInit>(m_settingsPath, *m_screen);
-    const QString dataPath = DataFilePath(m_appDir);
-    m_long = std::make_unique<modLongGraph>(dataPath, *m_clock, *m_screen);
-    m_short = std::make_unique<modShortGraph>(dataPath, *m_clock, *m_screen, m_long->RangeTop, m_long->RangeBottom);
+    m_diary = std::make_unique<DiaryLoader>(DataFilePath(m_appDir));
+    m_long = std::make_unique<modLongGraph>(*m_clock, *m_screen);
+    m_short = std::make_unique<modShortGraph>(*m_clock, *m_screen);
 
     createMenus();
     createControls();
@@ -95,6 +96,8 @@ frmMain::frmMain(const MainContext& context)
 }
 
 frmMain::~frmMain() = default;
+
+const DiarySnapshot& frmMain::Snapshot() const { return m_diary->Snapshot(); }
 
 void frmMain::startUp()
 {
@@ -116,7 +119,7 @@ void frmMain::startUp()
     m_pixelSize = ToInt16(m_screen->TwipsPerPixelY()).value_or(15);
 
     // 6: the short-term span; a hand-edited value outside 1..7 becomes 3.
-    m_short->SetShortSpan(m_init->ReadWorkNumber("Span", 3));
+    m_short->SetShortSpan(modShortGraph::ValidSpan(m_init->ReadWorkNumber("Span", 3)));
 
     // 7: the pulse box; its handler does nothing before Loaded.
     chkPalse->setChecked(m_init->ReadWorkNumber("Palse", 1) != 0);
@@ -127,8 +130,8 @@ void frmMain::startUp()
     int m = mode && *mode >= 0 && *mode <= 2 ? *mode : 0;
     Opt[static_cast<std::size_t>(m)]->setChecked(true);
 
-    // 9-10.
-    m_long->LoadLongReadings();
+    // 9-10: the menus list the months back to the first reading.
+    m_diary->LoadLong();
     BuildMenus();
 
     // 11: the date and time of the start; these writes set Dirty.
@@ -247,28 +250,38 @@ void frmMain::RedrawLong()
         Calc7daysMean();
         ShowLastReading();
     };
-    m_long->RedrawLong(*picLongGraph, host);
+    m_diary->LoadLong();
+    m_long->RedrawLong(*picLongGraph, m_diary->Snapshot(), host);
     picLongGraph->update();
 }
 
 void frmMain::RedrawShort()
 {
-    m_short->RedrawShort(*picShortGraph, chkPalse->isChecked());
+    // The range is the last long-term load's: a redraw of this graph alone
+    // does not reload the long-term list.
+    m_diary->LoadShort();
+    m_short->RedrawShort(*picShortGraph, m_diary->Snapshot(), chkPalse->isChecked());
     picShortGraph->update();
 }
 
 void frmMain::Calc7daysMean()
 {
-    if (auto text = MeanText(m_long->LongReadings, m_long->LongCount, m_clock->Today(), m_long->InTimeOrder()))
+    const DiarySnapshot& diary = m_diary->Snapshot();
+    if (auto text = MeanText(diary.LongReadings, static_cast<int>(diary.LongReadings.size()), m_clock->Today(),
+                             diary.LongInTimeOrder))
         lblMean->setText(fromBytes(*text));
 }
 
-bool frmMain::CheckHeartLoad(int n, float Rate) const { return sanvelo::CheckHeartLoad(m_long->LongReadings, n, Rate); }
+bool frmMain::CheckHeartLoad(int n, float Rate) const
+{
+    return sanvelo::CheckHeartLoad(m_diary->Snapshot().LongReadings, n, Rate);
+}
 
 void frmMain::ShowLastReading()
 {
-    if (m_long->LongCount > 0)
-        lblSys->setText(fromBytes(LastReadingText(m_long->LongReadings[static_cast<std::size_t>(m_long->LongCount - 1)])));
+    const std::vector<Reading>& list = m_diary->Snapshot().LongReadings;
+    if (!list.empty())
+        lblSys->setText(fromBytes(LastReadingText(list.back())));
 }
 
 void frmMain::BuildMenus()
@@ -277,7 +290,8 @@ void frmMain::BuildMenus()
     const std::string span = m_init->ReadWork("Span");
 
     const DateTime today = m_clock->Today();
-    const DateTime* first = m_long->LongCount > 0 ? &m_long->LongReadings[0].TakenAt : nullptr;
+    const std::vector<Reading>& list = m_diary->Snapshot().LongReadings;
+    const DateTime* first = !list.empty() ? &list[0].TakenAt : nullptr;
     const std::vector<DateTime> months = StartDayMonths(first, today);
     for (std::size_t i = 0; i < months.size(); ++i) {
         // The menu's items grow with the diary and are never taken away.
@@ -339,8 +353,8 @@ void frmMain::mnuShortSubClick(int index)
         item->setChecked(false);
     QAction* chosen = mnuShortSub[static_cast<std::size_t>(index)];
     chosen->setChecked(true);
-    m_short->SetShortSpan(LeadingNumber(toBytes(chosen->text())));
-    m_init->SaveWork("Span", std::to_string(m_short->ShortSpan));
+    m_short->SetShortSpan(modShortGraph::ValidSpan(LeadingNumber(toBytes(chosen->text()))));
+    m_init->SaveWork("Span", std::to_string(m_short->ShortSpan()));
     RedrawShort();
 }
 

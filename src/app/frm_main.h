@@ -26,6 +26,8 @@ namespace sanvelo {
 class CanvasWidget;
 class Clock;
 class Dialogs;
+class DiaryLoader;
+struct DiarySnapshot;
 class DocumentOpener;
 class HelpViewer;
 class QWidgetPlacement;
@@ -63,6 +65,8 @@ public:
     modInit& Settings() { return *m_init; }
     modLongGraph& LongGraph() { return *m_long; }
     modShortGraph& ShortGraph() { return *m_short; }
+    // The diary as the last loads left it.
+    const DiarySnapshot& Snapshot() const;
 
     // The controls, named as the program names them.
     CanvasWidget* picLongGraph = nullptr;
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<DocumentOpener> m_opener;
     std::unique_ptr<modInit> m_init;
     std::unique_ptr<QWidgetPlacement> m_placement;
+    std::unique_ptr<DiaryLoader> m_diary;
     std::unique_ptr<modLongGraph> m_long;
     std::unique_ptr<modShortGraph> m_short;
     HelpViewer* m_help = nullptr;

@@ -114,7 +114,9 @@ void frmMain::createControls()
         canvas->setFocusPolicy(Qt::NoFocus);
     // The readout follows the mouse over the short-term graph.
     connect(picShortGraph, &CanvasWidget::mouseMovedTwips, this,
-            [this](float x, float) { lblTextTip->setText(QString::fromStdString(m_short->ShortReadout(x))); });
+            [this](float x, float) {
+                lblTextTip->setText(QString::fromStdString(m_short->ShortReadout(Snapshot(), x)));
+            });
 
     // The status strip: docked to the bottom edge over the full width, in the
     // button-face colour, its labels in the window's dark green.

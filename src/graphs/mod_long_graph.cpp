@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "common/numbers.h"
 #include "graphs/frame_common.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
 
 namespace sanvelo {
 
 namespace {
 
 constexpr int kHoursPerDay = 24;
+constexpr int kGridStep = 10;
 
 int saturatedInt(std::int64_t v)
 {
@@ -23,112 +22,74 @@ int saturatedInt(std::int64_t v)
 
 } // namespace
 
-modLongGraph::modLongGraph(QString dataPath, const Clock& clock, const Screen& screen)
-    : m_dataPath(std::move(dataPath)), m_clock(clock), m_screen(screen)
-{
-}
-
-int modLongGraph::shownCount() const
-{
-    return std::clamp(LongCount, 0, static_cast<int>(LongReadings.size()));
-}
-
-void modLongGraph::LoadLongReadings()
-{
-    sanvelo::LoadLongReadings(m_dataPath, LongReadings, LongCount, RangeTop, RangeBottom, &m_loadMemo);
-}
-
-void modLongGraph::MarkLongDays()
-{
-    m_loadMemo.MarksChanged();
-    sanvelo::MarkLongDays(LongReadings, shownCount(), LongStart);
-}
-
-void modLongGraph::PrintAt(float x, float y, const std::string& text)
-{
-    if (m_canvas)
-        sanvelo::PrintAt(*m_canvas, x, y, text);
-}
-
-void modLongGraph::PrintAt(float x, float y, long long number)
-{
-    if (m_canvas)
-        sanvelo::PrintAt(*m_canvas, x, y, number);
-}
+modLongGraph::modLongGraph(const Clock& clock, const Screen& screen) : m_clock(clock), m_screen(screen) {}
 
 // ---- Frame -----------------------------------------------------------------
 
-void modLongGraph::DrawLongFrame(Canvas& canvas)
+void modLongGraph::DrawLongFrame(Canvas& canvas, AxisRange range, const DateTime& longStart, int longDays)
 {
-    m_canvas = &canvas;
+    m_range = range;
+    m_longStart = longStart;
+    m_longDays = longDays;
+    m_pixelSize = ToInt16(m_screen.TwipsPerPixelY()).value_or(15);
     canvas.Cls();
-    // The day count and the range may be anything here (a start day after the
-    // last reading, a range of zero height): the geometry leaves such a scale 0
-    // and the frame is drawn all the same.
-    Geometry = MeasureFrame(canvas, RangeTop, RangeBottom, WidthFactor, LongDays);
-    const float plotWidth = PlotWidth(canvas, Geometry, WidthFactor, LongDays);
-    DrawReferenceLines(canvas, Geometry, RangeBottom, plotWidth, canvas.ButtonFaceColor(), GridColor);
-    DrawPressureGrid(canvas, Geometry, RangeTop, RangeBottom, GridStep, plotWidth, PixelSize, GridColor, LabelColor);
-    if (LongDays > MaxDayTicks)
-        DrawLongMonthTicks();
+    m_geometry = MeasureFrame(canvas, range.Top, range.Bottom, WidthFactor, longDays);
+    const float plotWidth = PlotWidth(canvas, m_geometry, WidthFactor, longDays);
+    DrawReferenceLines(canvas, m_geometry, range.Bottom, plotWidth, canvas.ButtonFaceColor(), GridColorValue);
+    DrawPressureGrid(canvas, m_geometry, range.Top, range.Bottom, kGridStep, plotWidth, m_pixelSize, GridColorValue,
+                     LabelColor);
+    if (longDays > MaxDayTicks)
+        drawMonthTicks(canvas);
     else
-        DrawLongDayTicks();
+        drawDayTicks(canvas);
 }
 
-void modLongGraph::DrawLongDayTicks()
+void modLongGraph::drawDayTicks(Canvas& canvas)
 {
-    if (!m_canvas)
-        return;
-    Canvas& canvas = *m_canvas;
-    const float fullHeight = Geometry.FullHeight(RangeTop, RangeBottom);
-    const float labelY = Geometry.Baseline + 2.0f * PixelSize;
+    const float fullHeight = m_geometry.FullHeight(m_range.Top, m_range.Bottom);
+    const float labelY = m_geometry.Baseline + 2.0f * m_pixelSize;
     int n = 0;
     // Only ever up to 30 days: more take the month ticks.
-    for (int i = 0; i < std::min(LongDays, MaxDayTicks); ++i, ++n) {
-        const float x = Geometry.XAtHours(static_cast<long long>(kHoursPerDay) * i);
+    for (int i = 0; i < std::min(m_longDays, MaxDayTicks); ++i, ++n) {
+        const float x = m_geometry.XAtHours(static_cast<long long>(kHoursPerDay) * i);
         canvas.SetForeColor(LabelColor);
-        PrintAt(x, labelY, static_cast<long long>(AddDays(LongStart, i).day()));
-        canvas.SetForeColor(GridColor);
-        canvas.LineBy(x, Geometry.Baseline, 0.0f, fullHeight);
+        PrintAt(canvas, x, labelY, static_cast<long long>(AddDays(m_longStart, i).day()));
+        canvas.SetForeColor(GridColorValue);
+        canvas.LineBy(x, m_geometry.Baseline, 0.0f, fullHeight);
     }
     // The closing line at the right end; at the left margin when there is no day.
-    canvas.SetForeColor(GridColor);
-    canvas.LineBy(Geometry.XAtHours(static_cast<long long>(kHoursPerDay) * n), Geometry.Baseline, 0.0f, fullHeight);
+    canvas.SetForeColor(GridColorValue);
+    canvas.LineBy(m_geometry.XAtHours(static_cast<long long>(kHoursPerDay) * n), m_geometry.Baseline, 0.0f,
+                  fullHeight);
 }
 
-void modLongGraph::DrawLongMonthTicks()
+void modLongGraph::drawMonthTicks(Canvas& canvas)
 {
-    if (!m_canvas)
-        return;
-    Canvas& canvas = *m_canvas;
     const DateTime today = m_clock.Today();
-    const float fullHeight = Geometry.FullHeight(RangeTop, RangeBottom);
-    const float labelY = Geometry.Baseline + 2.0f * PixelSize;
-    const float labelShift = 2.0f * PixelSize;
+    const float fullHeight = m_geometry.FullHeight(m_range.Top, m_range.Bottom);
+    const float labelY = m_geometry.Baseline + 2.0f * m_pixelSize;
+    const float labelShift = 2.0f * m_pixelSize;
     const float canvasWidth = canvas.Width();
     // The ticks run to the current month, however far right of the plot that
     // is; once one lies wholly right of the canvas, so do all after it, and a
     // start decades back no longer draws hundreds of ticks nobody can see.
-    for (DateTime d = LongStart; MonthDiff(d, today) >= 0; d = AddMonths(d, 1)) {
-        const float x = Geometry.XAtHours(static_cast<long long>(kHoursPerDay) * DayDiff(LongStart, d));
-        if (Geometry.XScale > 0.0f && x - labelShift >= canvasWidth)
+    for (DateTime d = m_longStart; MonthDiff(d, today) >= 0; d = AddMonths(d, 1)) {
+        const float x = m_geometry.XAtHours(static_cast<long long>(kHoursPerDay) * DayDiff(m_longStart, d));
+        if (m_geometry.XScale > 0.0f && x - labelShift >= canvasWidth)
             break;
-        canvas.SetForeColor(GridColor);
-        canvas.LineBy(x, Geometry.Baseline, 0.0f, fullHeight);
+        canvas.SetForeColor(GridColorValue);
+        canvas.LineBy(x, m_geometry.Baseline, 0.0f, fullHeight);
         canvas.SetForeColor(LabelColor);
-        PrintAt(x - labelShift, labelY, static_cast<long long>(d.month()));
+        PrintAt(canvas, x - labelShift, labelY, static_cast<long long>(d.month()));
     }
 }
 
 // ---- Series ----------------------------------------------------------------
 
-void modLongGraph::drawLines(bool breakAtDays)
+void modLongGraph::drawLines(Canvas& canvas, const std::vector<Reading>& list, bool breakAtDays)
 {
-    if (!m_canvas)
-        return;
-    Canvas& canvas = *m_canvas;
     canvas.SetForeColor(LabelColor);
-    const int count = shownCount();
+    const std::size_t count = list.size();
     // One series after the other, each a line through its values. A value of
     // 0 or less draws nothing: the line bridges it.
     auto step = [&](bool& placed, float x, float y, bool drawn, bool firstOfDay) {
@@ -144,42 +105,41 @@ void modLongGraph::drawLines(bool breakAtDays)
     // is read from memory once and each time placed once. The members are held
     // in locals (the canvas calls would make the compiler read them again for
     // every reading); the places are those of isShown, xOf and yOf.
-    const DateTime start = LongStart;
+    const DateTime start = m_longStart;
     const DateTime shownFrom = start.dayStart();
-    const AxisGeometry geometry = Geometry;
-    const int bottom = RangeBottom;
+    const AxisGeometry geometry = m_geometry;
+    const int bottom = m_range.Bottom;
+    // A reading shown starts a day when it lies on another day than the
+    // reading shown before it; the first one shown is compared with reading 0,
+    // the reference day, so it starts a day only when it lies on another day
+    // than that one.
+    DateTime dayBefore = count > 0 ? list[0].TakenAt.dayStart() : DateTime();
     m_lowSeries.clear();
     bool placed = false;
-    for (int i = 0; i < count; ++i) {
-        const Reading& r = LongReadings[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Reading& r = list[i];
         if (r.TakenAt < shownFrom)
             continue;
+        bool firstOfDay = false;
+        if (breakAtDays) {
+            const DateTime day = r.TakenAt.dayStart();
+            firstOfDay = day != dayBefore;
+            dayBefore = day;
+        }
         const float x = geometry.XAt(start, r.TakenAt);
-        m_lowSeries.push_back({x, geometry.YAt(r.Low, bottom), r.Low > 0, r.FirstOfDay});
-        step(placed, x, geometry.YAt(r.High, bottom), r.High > 0, r.FirstOfDay);
+        m_lowSeries.push_back({x, geometry.YAt(r.Low, bottom), r.Low > 0, firstOfDay});
+        step(placed, x, geometry.YAt(r.High, bottom), r.High > 0, firstOfDay);
     }
     placed = false;
     for (const SeriesPoint& p : m_lowSeries)
         step(placed, p.x, p.y, p.drawn, p.firstOfDay);
 }
 
-void modLongGraph::DrawLongAll() { drawLines(false); }
-
-void modLongGraph::DrawLongComposite()
+void modLongGraph::drawMorning(Canvas& canvas, const std::vector<Reading>& list)
 {
-    MarkLongDays();
-    drawLines(true);
-}
-
-void modLongGraph::DrawLongMorning()
-{
-    if (!m_canvas)
-        return;
-    Canvas& canvas = *m_canvas;
-    if (DayDiff(LongStart, m_clock.Today()) < MorningSolidDays)
+    if (DayDiff(m_longStart, m_clock.Today()) < MorningSolidDays)
         canvas.SetDrawStyle(DrawStyle::Dotted);
     canvas.SetForeColor(LabelColor);
-    const int count = shownCount();
     for (std::int16_t Reading::*value : {&Reading::High, &Reading::Low}) {
         int held = 0; // 0: nothing held
         DateTime heldAt;
@@ -197,8 +157,7 @@ void modLongGraph::DrawLongMorning()
             }
             held = 0;
         };
-        for (int i = 0; i < count; ++i) {
-            const Reading& r = LongReadings[i];
+        for (const Reading& r : list) {
             if (!isShown(r))
                 continue;
             if (placed && DayDiff(heldAt, r.TakenAt) != 0)
@@ -218,7 +177,7 @@ void modLongGraph::DrawLongMorning()
 
 // ---- Redraw ----------------------------------------------------------------
 
-DateTime modLongGraph::StartDayFor(const std::string& storedText) const
+DateTime modLongGraph::startDayFor(const std::vector<Reading>& list, const std::string& storedText) const
 {
     // A text that names no date comes only from a hand-edited settings file;
     // it is passed over like an empty one.
@@ -226,46 +185,41 @@ DateTime modLongGraph::StartDayFor(const std::string& storedText) const
         if (const auto named = ParseDateTime(storedText))
             return named->dayStart();
     }
-    if (shownCount() > 0) {
-        const DateTime first = LongReadings[0].TakenAt;
+    if (!list.empty()) {
+        const DateTime first = list[0].TakenAt;
         return ParseDateTime(FormatDateTime(first, DatePattern::YyMmDd)).value_or(first.dayStart());
     }
     const DateTime today = m_clock.Today();
     return DateTime::fromParts(today.year(), today.month(), 1).value_or(today);
 }
 
-int modLongGraph::DaysFor(const DateTime& start) const
+int modLongGraph::daysFor(const std::vector<Reading>& list, const DateTime& start) const
 {
-    const int count = shownCount();
-    const DateTime last = count > 0 ? LongReadings[count - 1].TakenAt : m_clock.Today();
+    const DateTime last = !list.empty() ? list.back().TakenAt : m_clock.Today();
     return saturatedInt(1 + DayDiff(start, last));
 }
 
-void modLongGraph::RedrawLong(Canvas& canvas, const Host& host)
+void modLongGraph::RedrawLong(Canvas& canvas, const DiarySnapshot& diary, const Host& host)
 {
-    LoadLongReadings();
-    PixelSize = ToInt16(m_screen.TwipsPerPixelY()).value_or(15);
-    GridColor = GridColorValue;
-    LongStart = StartDayFor(host.startDay);
-    LongDays = DaysFor(LongStart);
-    GridStep = 10;
-    DrawLongFrame(canvas);
-    if (shownCount() == 0)
+    const std::vector<Reading>& list = diary.LongReadings;
+    const DateTime start = startDayFor(list, host.startDay);
+    DrawLongFrame(canvas, diary.Range(), start, daysFor(list, start));
+    if (list.empty())
         return; // nothing to draw; the readouts keep their texts
     canvas.SetDrawWidth(1);
     // Without a scale (no day to show, a range of zero height) the frame stands
     // alone; the readouts are worked out all the same.
-    if (Geometry.usable() && host.mode) {
+    if (m_geometry.usable() && host.mode) {
         switch (*host.mode) {
         case AllData:
-            DrawLongAll();
+            drawLines(canvas, list, false);
             break;
         case Composite:
-            DrawLongComposite();
-            DrawLongMorning();
+            drawLines(canvas, list, true);
+            drawMorning(canvas, list);
             break;
         case Morning:
-            DrawLongMorning();
+            drawMorning(canvas, list);
             break;
         default:
             break;

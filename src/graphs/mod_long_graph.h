@@ -3,9 +3,10 @@
 // The long-term graph: the readings from a start day to the day of the last
 // reading, high and low pressure as yellow lines, in one of three modes (all
 // data; lines broken per day with the early-morning maxima over them; the
-// early-morning maxima alone).
+// early-morning maxima alone). It draws a diary snapshot onto a canvas passed
+// in, and keeps only what the last redraw worked out: the start day, the day
+// count and the axis geometry.
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +16,7 @@
 #include "common/calendar.h"
 #include "graphs/canvas.h"
 #include "graphs/geometry.h"
-#include "readings/data_file.h"
+#include "readings/diary_snapshot.h"
 #include "readings/reading.h"
 
 namespace sanvelo {
@@ -47,70 +48,57 @@ public:
     };
 
     // screen gives PixelSize; clock gives today.
-    modLongGraph(QString dataPath, const Clock& clock, const Screen& screen);
+    modLongGraph(const Clock& clock, const Screen& screen);
 
-    // LongReadings, LongCount and the axis range from the data file; when the
-    // file cannot be opened the list stays and the range becomes 180/40.
-    void LoadLongReadings();
-    // Day marks of LongReadings, counting the readings from LongStart on.
-    void MarkLongDays();
+    // Start day, day count, frame, the selected mode's series of the
+    // snapshot's LongReadings on its range, then the readouts.
+    void RedrawLong(Canvas& canvas, const DiarySnapshot& diary, const Host& host);
 
     // Clears the canvas, measures the geometry and draws reference lines, grid,
-    // labels and the day or month ticks. Uses RangeTop/RangeBottom, LongStart,
-    // LongDays, PixelSize, GridColor and GridStep as they stand.
-    void DrawLongFrame(Canvas& canvas);
-    void DrawLongDayTicks();
-    void DrawLongMonthTicks();
-    void PrintAt(float x, float y, const std::string& text);
-    void PrintAt(float x, float y, long long number);
+    // labels and the day or month ticks for the range, start day and day count
+    // given; they stand as LongStart and LongDays afterwards. Any day count and
+    // range are drawn (a start day after the last reading, a range of zero
+    // height): the geometry leaves such a scale 0.
+    void DrawLongFrame(Canvas& canvas, AxisRange range, const DateTime& longStart, int longDays);
 
-    // The series, on the canvas of the last frame.
-    void DrawLongAll();
-    void DrawLongComposite();
-    void DrawLongMorning();
+    // What the last frame was drawn with.
+    const DateTime& LongStart() const { return m_longStart; }
+    // An int: a diary of any length, or a start day decades back, gets its day count.
+    int LongDays() const { return m_longDays; }
+    std::int16_t PixelSize() const { return m_pixelSize; }
+    const AxisGeometry& Geometry() const { return m_geometry; }
 
-    // Reload, start day, day count, frame, the selected mode's series, then the
-    // readouts.
-    void RedrawLong(Canvas& canvas, const Host& host);
-
+private:
     // The start day a redraw takes: the stored text when it names a date (its
     // day at 00:00), else the day of the first reading, else the first of the
     // current month.
-    DateTime StartDayFor(const std::string& storedText) const;
-    // 1 + the days from LongStart to the last reading's day (or today without
-    // readings); 0 or negative when the start day lies after it.
-    int DaysFor(const DateTime& start) const;
+    DateTime startDayFor(const std::vector<Reading>& list, const std::string& storedText) const;
+    // 1 + the days from the start day to the last reading's day (or today
+    // without readings); 0 or negative when the start day lies after it.
+    int daysFor(const std::vector<Reading>& list, const DateTime& start) const;
 
-    // LongReadings as the last load left them are in time order (see LoadMemo).
-    bool InTimeOrder() const { return m_loadMemo.InTimeOrder(); }
+    void drawDayTicks(Canvas& canvas);
+    void drawMonthTicks(Canvas& canvas);
+    // Mode 0, or mode 1 when breakAtDays: a new line at the first reading of
+    // each day shown.
+    void drawLines(Canvas& canvas, const std::vector<Reading>& list, bool breakAtDays);
+    // The early-morning maxima of each day, high then low.
+    void drawMorning(Canvas& canvas, const std::vector<Reading>& list);
 
-    std::vector<Reading> LongReadings;
-    int LongCount = 0;
-    std::int16_t RangeTop = 0;
-    std::int16_t RangeBottom = 0;
-    DateTime LongStart;
-    // An int: a diary of any length, or a start day decades back, gets its day count.
-    int LongDays = 0;
-    std::int16_t PixelSize = 15;
-    Colour GridColor = GridColorValue;
-    std::int16_t GridStep = 10;
-    AxisGeometry Geometry;
+    bool isShown(const Reading& r) const { return DayDiff(m_longStart, r.TakenAt) >= 0; }
+    float xOf(const DateTime& t) const { return m_geometry.XAt(m_longStart, t); }
+    float yOf(int v) const { return m_geometry.YAt(v, m_range.Bottom); }
 
-private:
-    // Readings actually in the list, never more than LongCount.
-    int shownCount() const;
-    bool isShown(const Reading& r) const { return DayDiff(LongStart, r.TakenAt) >= 0; }
-    float xOf(const DateTime& t) const { return Geometry.XAt(LongStart, t); }
-    float yOf(int v) const { return Geometry.YAt(v, RangeBottom); }
-    // Mode 0, or mode 1 when breakAtDays: a new line at each first-of-day reading.
-    void drawLines(bool breakAtDays);
-
-    QString m_dataPath;
-    LoadMemo m_loadMemo; // for LongReadings
     const Clock& m_clock;
     const Screen& m_screen;
-    // The canvas the last frame drew on; ticks, labels and series go there.
-    Canvas* m_canvas = nullptr;
+
+    // The last frame's.
+    AxisRange m_range;
+    DateTime m_longStart;
+    int m_longDays = 0;
+    std::int16_t m_pixelSize = 15;
+    AxisGeometry m_geometry;
+
     // The Low series' places while drawLines draws the High series; kept so
     // that its storage serves every redraw.
     struct SeriesPoint {

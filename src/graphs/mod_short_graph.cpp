@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "common/numbers.h"
 #include "graphs/frame_common.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "readings/data_file.h"
 
 namespace sanvelo {
 
 namespace {
 
 constexpr int kHoursPerDay = 24;
+constexpr int kGridStep = 10;
 
 // Upward length of the tick at hour h of a day, in pixels; 0 marks the day
 // line, which reaches the top of the plot.
@@ -31,17 +30,7 @@ int tickPixels(int h)
 
 } // namespace
 
-modShortGraph::modShortGraph(QString dataPath, const Clock& clock, const Screen& screen, RangeSource range)
-    : m_dataPath(std::move(dataPath)), m_clock(clock), m_screen(screen), m_range(std::move(range))
-{
-}
-
-modShortGraph::modShortGraph(QString dataPath, const Clock& clock, const Screen& screen,
-                             const std::int16_t& rangeTop, const std::int16_t& rangeBottom)
-    : modShortGraph(std::move(dataPath), clock, screen,
-                    [&rangeTop, &rangeBottom] { return AxisRange{rangeTop, rangeBottom}; })
-{
-}
+modShortGraph::modShortGraph(const Clock& clock, const Screen& screen) : m_clock(clock), m_screen(screen) {}
 
 std::int16_t modShortGraph::ValidSpan(double storedValue)
 {
@@ -51,86 +40,60 @@ std::int16_t modShortGraph::ValidSpan(double storedValue)
     return *span;
 }
 
-void modShortGraph::LoadShortReadings()
+float modShortGraph::plotWidth(const Canvas& canvas) const
 {
-    sanvelo::LoadShortReadings(m_dataPath, ShortReadings, ShortCount, &m_loadMemo);
+    return PlotWidth(canvas, m_geometry, WidthFactor, m_shortSpan);
 }
 
-float modShortGraph::plotWidth() const
+void modShortGraph::DrawShortFrame(Canvas& canvas, AxisRange range)
 {
-    if (!m_canvas)
-        return 0.0f;
-    return PlotWidth(*m_canvas, Geometry, WidthFactor, ShortSpan);
-}
-
-void modShortGraph::PrintAt(float x, float y, const std::string& text)
-{
-    if (m_canvas)
-        sanvelo::PrintAt(*m_canvas, x, y, text);
-}
-
-void modShortGraph::PrintAt(float x, float y, long long number)
-{
-    if (m_canvas)
-        sanvelo::PrintAt(*m_canvas, x, y, number);
-}
-
-void modShortGraph::DrawShortFrame(Canvas& canvas)
-{
-    const AxisRange range = currentRange();
     // No long-term load has run yet: keep the old image and the old geometry.
-    if (range.top == 0 || range.bottom == 0)
+    if (range.Top == 0 || range.Bottom == 0)
         return;
-    m_canvas = &canvas;
 
-    LabelColor = sanvelo::LabelColor;
-    GridColor = GridColorValue;
-    ReferenceColor = canvas.ButtonFaceColor();
-    PixelSize = ToInt16(m_screen.TwipsPerPixelY()).value_or(PixelSize);
+    m_referenceColor = canvas.ButtonFaceColor();
+    m_pixelSize = ToInt16(m_screen.TwipsPerPixelY()).value_or(m_pixelSize);
 
     canvas.Cls();
-    Geometry = MeasureFrame(canvas, range.top, range.bottom, WidthFactor, ShortSpan);
-    const float width = plotWidth();
+    m_geometry = MeasureFrame(canvas, range.Top, range.Bottom, WidthFactor, m_shortSpan);
+    const float width = plotWidth(canvas);
     // Unlike the long-term graph, the dotted reference lines go over the grid.
-    DrawPressureGrid(canvas, Geometry, range.top, range.bottom, GridStep, width, PixelSize, GridColor, LabelColor);
-    DrawReferenceLines(canvas, Geometry, range.bottom, width, ReferenceColor, GridColor);
-    DrawShortTicks();
+    DrawPressureGrid(canvas, m_geometry, range.Top, range.Bottom, kGridStep, width, m_pixelSize, GridColorValue,
+                     LabelColor);
+    DrawReferenceLines(canvas, m_geometry, range.Bottom, width, m_referenceColor, GridColorValue);
+    drawTicks(canvas, range);
 }
 
-void modShortGraph::DrawShortTicks()
+void modShortGraph::drawTicks(Canvas& canvas, AxisRange range)
 {
-    if (!m_canvas)
-        return;
-    Canvas& canvas = *m_canvas;
-    const AxisRange range = currentRange();
-    const float fullHeight = Geometry.FullHeight(range.top, range.bottom);
-    const float labelY = Geometry.Baseline + 2.0f * static_cast<float>(PixelSize);
+    const float fullHeight = m_geometry.FullHeight(range.Top, range.Bottom);
+    const float labelY = m_geometry.Baseline + 2.0f * static_cast<float>(m_pixelSize);
 
     int days = 0;
-    for (int b = 0; b < ShortSpan; ++b, ++days) {
+    for (int b = 0; b < m_shortSpan; ++b, ++days) {
         canvas.SetForeColor(LabelColor);
-        PrintAt(Geometry.XAtHours(kHoursPerDay * b), labelY, AddDays(ShortStart, b).day());
-        canvas.SetForeColor(GridColor);
+        PrintAt(canvas, m_geometry.XAtHours(kHoursPerDay * b), labelY, AddDays(m_shortStart, b).day());
+        canvas.SetForeColor(GridColorValue);
         for (int h = 0; h < kHoursPerDay; ++h) {
-            const float x = Geometry.XAtHours(kHoursPerDay * b + h);
+            const float x = m_geometry.XAtHours(kHoursPerDay * b + h);
             const int pixels = tickPixels(h);
             // Tick lengths are whole twips, as the pixel unit itself is.
             const float length =
-                pixels == 0 ? fullHeight : -static_cast<float>(static_cast<std::int16_t>(pixels * PixelSize));
-            canvas.LineBy(x, Geometry.Baseline, 0.0f, length);
+                pixels == 0 ? fullHeight : -static_cast<float>(static_cast<std::int16_t>(pixels * m_pixelSize));
+            canvas.LineBy(x, m_geometry.Baseline, 0.0f, length);
         }
     }
     // The closing line at the right end of the plot.
-    canvas.LineBy(Geometry.XAtHours(kHoursPerDay * days), Geometry.Baseline, 0.0f, fullHeight);
+    canvas.LineBy(m_geometry.XAtHours(kHoursPerDay * days), m_geometry.Baseline, 0.0f, fullHeight);
 }
 
-void modShortGraph::drawPass(Canvas& canvas, const std::vector<std::size_t>& shown, std::int16_t Reading::*value,
-                             bool closeDays, int rangeBottom)
+void modShortGraph::drawPass(Canvas& canvas, const std::vector<Reading>& list, const std::vector<std::size_t>& shown,
+                             std::int16_t Reading::*value, bool closeDays, int rangeBottom)
 {
     for (std::size_t i : shown) {
-        const Reading& r = ShortReadings[i];
-        const float x = Geometry.XAt(ShortStart, r.TakenAt);
-        const float y = Geometry.YAt(r.*value, rangeBottom);
+        const Reading& r = list[i];
+        const float x = m_geometry.XAt(m_shortStart, r.TakenAt);
+        const float y = m_geometry.YAt(r.*value, rangeBottom);
         // A line that does not start a day carries on from wherever the
         // previous drawing left the pen, even across passes.
         if (r.FirstOfDay)
@@ -138,67 +101,61 @@ void modShortGraph::drawPass(Canvas& canvas, const std::vector<std::size_t>& sho
         else
             canvas.LineTo(x, y);
         if (closeDays && (r.FirstOfDay || r.LastOfDay)) {
-            canvas.Line(x, y, x, Geometry.YAt(r.Low, rangeBottom));
+            canvas.Line(x, y, x, m_geometry.YAt(r.Low, rangeBottom));
             canvas.PSet(x, y);
         }
     }
 }
 
-void modShortGraph::RedrawShort(Canvas& canvas, bool pulseTicked)
+void modShortGraph::RedrawShort(Canvas& canvas, const DiarySnapshot& diary, bool pulseTicked)
 {
-    LoadShortReadings();
-    m_canvas = &canvas;
-    ShortStart = AddDays(m_clock.Today(), 1 - ShortSpan);
-    GridStep = 10;
-    DrawShortFrame(canvas);
+    const std::vector<Reading>& list = diary.ShortReadings;
+    m_shortStart = AddDays(m_clock.Today(), 1 - m_shortSpan);
+    DrawShortFrame(canvas, diary.Range());
     // Without both scales the readings have no place: the frame stands alone.
-    if (!Geometry.usable())
+    if (!m_geometry.usable())
         return;
 
     // The readings on a day before ShortStart's are not drawn, and the passes
     // go through the few days shown only. In a diary in time order those are
     // the readings after the last earlier one; otherwise every reading is
     // looked at, once.
-    const std::size_t n = std::min(ShortReadings.size(), static_cast<std::size_t>(std::max(ShortCount, 0)));
-    const DateTime firstShown = ShortStart.dayStart();
+    const std::size_t n = list.size();
+    const DateTime firstShown = m_shortStart.dayStart();
     m_shown.clear();
     std::size_t i = 0;
-    if (m_loadMemo.InTimeOrder()) {
-        const auto end = ShortReadings.begin() + static_cast<std::ptrdiff_t>(n);
-        i = static_cast<std::size_t>(std::partition_point(ShortReadings.begin(), end, [&](const Reading& r) {
-                                         return r.TakenAt < firstShown;
-                                     }) -
-                                     ShortReadings.begin());
+    if (diary.ShortInTimeOrder) {
+        i = static_cast<std::size_t>(
+            std::partition_point(list.begin(), list.end(), [&](const Reading& r) { return r.TakenAt < firstShown; }) -
+            list.begin());
     }
     for (; i < n; ++i) {
-        if (ShortReadings[i].TakenAt >= firstShown)
+        if (list[i].TakenAt >= firstShown)
             m_shown.push_back(i);
     }
 
-    const int rangeBottom = currentRange().bottom;
+    const int rangeBottom = diary.RangeBottom;
     canvas.SetForeColor(LabelColor);
-    drawPass(canvas, m_shown, &Reading::Low, false, rangeBottom);
+    drawPass(canvas, list, m_shown, &Reading::Low, false, rangeBottom);
     canvas.SetForeColor(LabelColor);
-    drawPass(canvas, m_shown, &Reading::High, true, rangeBottom);
+    drawPass(canvas, list, m_shown, &Reading::High, true, rangeBottom);
     if (!pulseTicked)
         return;
     canvas.SetForeColor(PulseColor);
-    drawPass(canvas, m_shown, &Reading::Pulse, false, rangeBottom);
+    drawPass(canvas, list, m_shown, &Reading::Pulse, false, rangeBottom);
 }
 
-std::string modShortGraph::ShortReadout(float X) const
+std::string modShortGraph::ShortReadout(const DiarySnapshot& diary, float X) const
 {
-    if (Geometry.XScale == 0.0f)
+    if (m_geometry.XScale == 0.0f)
         return {};
     const double minutes =
-        (static_cast<double>(X) - Geometry.LeftMargin) * 60.0 / static_cast<double>(Geometry.XScale);
+        (static_cast<double>(X) - m_geometry.LeftMargin) * 60.0 / static_cast<double>(m_geometry.XScale);
     if (!std::isfinite(minutes))
         return {};
-    const DateTime t = AddMinutes(ShortStart, minutes);
+    const DateTime t = AddMinutes(m_shortStart, minutes);
 
-    const std::size_t n = std::min(ShortReadings.size(), static_cast<std::size_t>(std::max(ShortCount, 0)));
-    for (std::size_t i = 0; i < n; ++i) {
-        const Reading& r = ShortReadings[i];
+    for (const Reading& r : diary.ShortReadings) {
         if (MinuteDiff(t, r.TakenAt) >= 0)
             return FormatDateTime(r.TakenAt, DatePattern::MmDdHhMmBlank) + NumberText(r.High) + "-" +
                    NumberText(r.Low);

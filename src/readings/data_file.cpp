@@ -289,18 +289,26 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
         count = memo->m_count; // the marks were set by that load and nothing changes them
         return true;
     }
-    // Marked as each reading is read, the very walk of MarkShortDays, so the
-    // list is not gone through a second time.
-    DayMarker marker(DateTime::zero());
     bool inTimeOrder = false;
-    count = parseReadings(*bytes, list, UnreadDate::ZeroDate, inTimeOrder,
-                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    ParseShortReadings(*bytes, list, count, &inTimeOrder);
     if (memo) {
         memo->m_valid = true;
         memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
     }
     return true;
+}
+
+void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut)
+{
+    // Marked as each reading is read, the very walk of MarkShortDays, so the
+    // list is not gone through a second time.
+    DayMarker marker(DateTime::zero());
+    bool inTimeOrder = false;
+    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder,
+                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
 }
 
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart)

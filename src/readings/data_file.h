@@ -28,8 +28,8 @@ QString DataFilePath(const QString& appDir);
 // a regular file.
 std::optional<QByteArray> ReadWholeFile(const QString& path);
 
-// The bytes a list was last loaded from, kept by a graph that reloads the same
-// diary again and again (every resize does). When a reload finds the very same
+// The bytes a list was last loaded from, kept by the loader that reloads the
+// same diary again and again (every resize does). When a reload finds the very same
 // bytes, the list still holds what they gave and they are not parsed again.
 // The list is only the loader's to change in between, except for the day marks
 // (say so with MarksChanged, and a reload clears them as a parse would). A memo
@@ -77,6 +77,9 @@ void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& 
 // As above with the short-term list's rule for unreadable dates, then MarkShortDays.
 // Returns false, leaving everything alone, when the file cannot be opened.
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo = nullptr);
+// The same from the whole file's bytes, already read; inTimeOrder as for
+// ParseLongReadings.
+void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrder = nullptr);
 
 // Day marks: FirstOfDay/LastOfDay at every change of calendar day.
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart);

@@ -1,0 +1,36 @@
+#include "readings/diary_snapshot.h"
+
+#include <utility>
+
+namespace sanvelo {
+
+DiarySnapshot ParseDiarySnapshot(std::string_view bytes)
+{
+    DiarySnapshot s;
+    int count = 0;
+    ParseLongReadings(bytes, s.LongReadings, count, s.RangeTop, s.RangeBottom, &s.LongInTimeOrder);
+    ParseShortReadings(bytes, s.ShortReadings, count, &s.ShortInTimeOrder);
+    return s;
+}
+
+DiaryLoader::DiaryLoader(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+
+bool DiaryLoader::LoadLong()
+{
+    // The count is the list's size after every load, a failed one included.
+    int count = static_cast<int>(m_snapshot.LongReadings.size());
+    const bool loaded = LoadLongReadings(m_dataPath, m_snapshot.LongReadings, count, m_snapshot.RangeTop,
+                                         m_snapshot.RangeBottom, &m_longMemo);
+    m_snapshot.LongInTimeOrder = m_longMemo.InTimeOrder();
+    return loaded;
+}
+
+bool DiaryLoader::LoadShort()
+{
+    int count = static_cast<int>(m_snapshot.ShortReadings.size());
+    const bool loaded = LoadShortReadings(m_dataPath, m_snapshot.ShortReadings, count, &m_shortMemo);
+    m_snapshot.ShortInTimeOrder = m_shortMemo.InTimeOrder();
+    return loaded;
+}
+
+} // namespace sanvelo
