@@ -1,5 +1,7 @@
 #include "graphs/mod_short_graph.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -147,13 +149,10 @@ void modShortGraph::RedrawShort(Canvas& canvas, const DiarySnapshot& diary, bool
 
 std::string modShortGraph::ShortReadout(const DiarySnapshot& diary, float X) const
 {
-    if (m_geometry.XScale == 0.0f)
+    const std::optional<double> minutes = m_geometry.MinutesAtX(X);
+    if (!minutes)
         return {};
-    const double minutes =
-        (static_cast<double>(X) - m_geometry.LeftMargin) * 60.0 / static_cast<double>(m_geometry.XScale);
-    if (!std::isfinite(minutes))
-        return {};
-    const DateTime t = AddMinutes(m_shortStart, minutes);
+    const DateTime t = AddMinutes(m_shortStart, *minutes);
 
     for (const Reading& r : diary.ShortReadings) {
         if (MinuteDiff(t, r.TakenAt) >= 0)
