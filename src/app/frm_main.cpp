@@ -71,7 +71,7 @@ frmMain::frmMain(const MainContext& context)
     }
     m_opener = std::make_unique<GioDocumentOpener>();
 
-    // 1-2: the program's directory, ending in exactly one separator, and the
+    // The program's directory, ending in exactly one separator, and the
     // settings file beside the program.
     m_appDir = context.AppDir;
     while (m_appDir.endsWith(QLatin1Char('/')))
@@ -101,48 +101,49 @@ const DiarySnapshot& frmMain::Snapshot() const { return m_diary->Snapshot(); }
 
 void frmMain::startUp()
 {
-    // 3: the stored placement, or centred at the design size; once more when
+    // The stored placement, or centred at the design size; once more when
     // the window manager has framed the window, so the stored outer size and
     // the centring count the frame.
     auto restorePlacement = [this] { m_init->RestorePlacement(*m_placement, "Main"); };
     restorePlacement();
     m_placement->WhenFramed(restorePlacement);
 
-    // 4: the panel takes the system's button-face colour.
+    // The panel takes the system's button-face colour.
     {
         QPalette p = Frame1->palette();
         p.setColor(QPalette::Window, palette().color(QPalette::Button));
         Frame1->setPalette(p);
     }
 
-    // 5: twips per pixel, the unit of every small offset.
+    // Twips per pixel, the unit of every small offset.
     m_pixelSize = ToInt16(m_screen->TwipsPerPixelY()).value_or(15);
 
-    // 6: the short-term span; a hand-edited value outside 1..7 becomes 3.
+    // The short-term span; a hand-edited value outside 1..7 becomes 3.
     m_short->SetShortSpan(modShortGraph::ValidSpan(m_init->ReadWorkNumber("Span", 3)));
 
-    // 7: the pulse box; its handler does nothing before Loaded.
+    // The pulse box; its handler does nothing before Loaded.
     chkPalse->setChecked(m_init->ReadWorkNumber("Palse", 1) != 0);
 
-    // 8: the stored mode; selecting it stores it and draws the long-term graph.
+    // The stored mode; selecting it stores it and draws the long-term graph.
     // A hand-edited mode outside 0..2 selects mode 0.
     auto mode = ToInt16(m_init->ReadWorkNumber("Long", 0));
     int m = mode && *mode >= 0 && *mode <= 2 ? *mode : 0;
     Opt[static_cast<std::size_t>(m)]->setChecked(true);
 
-    // 9-10: the menus list the months back to the first reading.
+    // The diary, loaded before the menus, which list the months back to its
+    // first reading.
     m_diary->LoadLong();
     BuildMenus();
 
-    // 11: the date and time of the start; these writes set Dirty.
+    // The date and time of the start; these writes set Dirty, which the
+    // end of start-up clears: nothing the user typed is at stake yet.
     const DateTime now = m_clock->Now();
-    txtAfter[0]->setText(fromBytes(FormatDateTime(now, DatePattern::YyMmDd)));
-    txtAfter[1]->setText(fromBytes(FormatDateTime(now, DatePattern::HhMm)));
+    txtAfter[kDateField]->setText(fromBytes(FormatDateTime(now, DatePattern::YyMmDd)));
+    txtAfter[kTimeField]->setText(fromBytes(FormatDateTime(now, DatePattern::HhMm)));
 
-    // 12.
     m_loaded = true;
     m_dirty = false;
-    txtAfter[2]->setFocus();
+    txtAfter[kHighField]->setFocus();
 }
 
 double frmMain::ClientWidthTwips() const { return centralWidget()->width() * m_screen->TwipsPerPixelX(); }
@@ -170,22 +171,23 @@ void frmMain::layOut()
 {
     placeStatusStrip();
 
-    // 1: the height of each graph, as a 16-bit integer.
+    // The height of each graph, as a 16-bit integer.
     const auto h16 = ToInt16((ClientHeightTwips() - kStatusStripHeight) / 2);
     const double H = h16 ? *h16 : (ClientHeightTwips() > 0 ? 32767 : -32768);
 
-    // 2: minimized or maximized: nothing is moved or redrawn.
+    // Minimized or maximized: nothing is moved or redrawn.
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
 
-    // 3.
+    // The long-term graph across the top half, the short-term graph below it
+    // and the panel beside that, a few pixels in from the edge.
     const double W = ClientWidthTwips();
     MoveTwips(picLongGraph, 0, 0, W, H);
     MoveTwips(picShortGraph, 0, H, W - kPanelWidth - product16(12, m_pixelSize), H);
     MoveTwips(Frame1, W - kPanelWidth - product16(8, m_pixelSize),
               std::clamp(H + product16(6, m_pixelSize), -32768.0, 32767.0), kPanelWidth, kPanelHeight);
 
-    // 4.
+    // Before start-up has finished there is nothing to draw yet.
     if (m_loaded) {
         RedrawLong();
         RedrawShort();
@@ -207,8 +209,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-void frmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
 
 void frmMain::changeEvent(QEvent* event)
 {
@@ -270,11 +270,6 @@ void frmMain::Calc7daysMean()
     if (auto text = MeanText(diary.LongReadings, static_cast<int>(diary.LongReadings.size()), m_clock->Today(),
                              diary.LongInTimeOrder))
         lblMean->setText(fromBytes(*text));
-}
-
-bool frmMain::CheckHeartLoad(int n, float Rate) const
-{
-    return sanvelo::CheckHeartLoad(m_diary->Snapshot().LongReadings, n, Rate);
 }
 
 void frmMain::ShowLastReading()
@@ -397,7 +392,7 @@ bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
         return true;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (index == 4)
+        if (index == kPulseField)
             SaveReading();
         else
             moveFocusOn(field);
@@ -410,12 +405,12 @@ void frmMain::VScroll1Change()
 {
     // The minute step: up is one minute later, down one minute earlier; only
     // the time of day is written, so midnight wraps and the date stays.
-    const auto t = ParseDateTime(toBytes(txtAfter[1]->text()) + ":00");
+    const auto t = ParseDateTime(toBytes(txtAfter[kTimeField]->text()) + ":00");
     if (!t)
         return; // the spinner stays where it is until moved back
     const int v = VScroll1->value();
     const DateTime stepped = AddMinutes(*t, -v);
-    txtAfter[1]->setText(fromBytes(FormatDateTime(stepped, DatePattern::HhMm)));
+    txtAfter[kTimeField]->setText(fromBytes(FormatDateTime(stepped, DatePattern::HhMm)));
     VScroll1->setValue(0);
 }
 
@@ -426,9 +421,10 @@ void frmMain::SaveReading()
             !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
             return;
 
-    const std::string line = BuildReadingLine(ToDiaryText(txtAfter[0]->text()), ToDiaryText(txtAfter[1]->text()),
-                                              toBytes(txtAfter[2]->text()), toBytes(txtAfter[3]->text()),
-                                              toBytes(txtAfter[4]->text()));
+    const std::string line =
+        BuildReadingLine(ToDiaryText(txtAfter[kDateField]->text()), ToDiaryText(txtAfter[kTimeField]->text()),
+                         toBytes(txtAfter[kHighField]->text()), toBytes(txtAfter[kLowField]->text()),
+                         toBytes(txtAfter[kPulseField]->text()));
     // A save that did not reach the disk whole changes nothing here: the typed
     // values, Dirty and the status stay, so the user can try again.
     if (const SaveResult saved = InsertReading(DataFilePath(m_appDir), line); !saved) {
@@ -438,9 +434,9 @@ void frmMain::SaveReading()
 
     RedrawLong();
     RedrawShort();
-    for (std::size_t i = 2; i < 5; ++i)
+    for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
-    txtAfter[2]->setFocus();
+    txtAfter[kHighField]->setFocus();
     lblstatus->setText(QStringLiteral("OK"));
     m_dirty = false;
 }

@@ -47,12 +47,18 @@ struct MainContext {
 
 class frmMain : public QMainWindow {
 public:
+    // The entry fields in txtAfter, in the order the panel shows them.
+    static constexpr std::size_t kDateField = 0;
+    static constexpr std::size_t kTimeField = 1;
+    static constexpr std::size_t kHighField = 2;
+    static constexpr std::size_t kLowField = 3;
+    static constexpr std::size_t kPulseField = 4;
+
     explicit frmMain(const MainContext& context);
     ~frmMain() override;
 
-    // Public methods of the status readouts.
+    // The seven-day mean of the status strip, from the last long-term load.
     void Calc7daysMean();
-    bool CheckHeartLoad(int n, float Rate) const;
     void SaveReading();
     void BuildMenus();
 
@@ -96,7 +102,6 @@ public:
     void MoveTwips(QWidget* w, double left, double top, double width, double height) const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -140,7 +145,6 @@ private:
     bool m_dirty = false;
     bool m_loaded = false;
     int m_pixelSize = 15;
-    bool m_inLayout = false;
 };
 
 } // namespace sanvelo

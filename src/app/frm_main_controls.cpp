@@ -82,7 +82,7 @@ struct Place {
 QFont frmMainPanelFont()
 {
     // "ＭＳ Ｐ明朝" is resolved to an installed mincho face through the
-    // substitution that main() registers.
+    // substitution the window registers when it is made.
     QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
     font.setPointSize(9);
     font.setWeight(QFont::Normal);
@@ -226,8 +226,10 @@ void frmMain::createControls()
     connect(chkPalse, &QCheckBox::toggled, this, [this] { chkPalseClick(); });
 
     // The tab order: high, low, pulse, date, time, spinner, pulse box, options.
-    QWidget* order[] = {txtAfter[2], txtAfter[3], txtAfter[4], txtAfter[0], txtAfter[1],
-                        VScroll1,    chkPalse,    Opt[2],      Opt[1],      Opt[0]};
+    QWidget* order[] = {txtAfter[kHighField], txtAfter[kLowField], txtAfter[kPulseField],
+                        txtAfter[kDateField], txtAfter[kTimeField], VScroll1,
+                        chkPalse,             Opt[2],               Opt[1],
+                        Opt[0]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
