@@ -21,6 +21,7 @@
 #include "platform/canvas_widget.h"
 #include "platform/screen.h"
 #include "readings/diary_snapshot.h"
+#include "support/image_difference.h"
 #include "support/fixed_clock.h"
 #include "support/reference_canvas.h"
 
@@ -37,29 +38,6 @@ public:
 
 constexpr float kTpp = 15.0f; // twips per pixel
 
-// Empty when the images are the same; else how many pixels differ and the first.
-std::string Difference(const QImage& fast, const QImage& plain)
-{
-    if (fast.size() != plain.size())
-        return "sizes differ";
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < fast.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(fast.constScanLine(y));
-        const auto* b = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
-        for (int x = 0; x < fast.width(); ++x) {
-            if (a[x] == b[x])
-                continue;
-            if (differing++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, " first at (%d, %d): %08x instead of %08x", x, y, a[x], b[x]);
-                first = text;
-            }
-        }
-    }
-    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ," + first;
-}
-
 // A canvas widget and a plain canvas of the same size, side by side.
 struct CanvasPair {
     // The widget comes first, so the plain canvas takes its button face.
@@ -73,7 +51,7 @@ struct CanvasPair {
         op(fast);
         op(plain);
     }
-    std::string Difference() { return sanvelo::Difference(fast.image(), plain.image()); }
+    std::string Difference() { return test::ImageDifference(fast.image(), plain.image()); }
 
     Screen96 screen;
     CanvasWidget fast{screen};

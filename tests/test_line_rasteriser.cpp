@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/line_rasteriser.h"
+#include "support/image_difference.h"
 
 namespace sanvelo {
 namespace {
@@ -22,30 +23,6 @@ namespace {
 constexpr QRgb kBack = 0xFF004000;
 constexpr QRgb kYellow = 0xFFFFFF00;
 constexpr QRgb kGreen = 0xFF00FF00;
-
-// Empty when the images are the same; else how many pixels differ and the first.
-std::string Difference(const QImage& fast, const QImage& plain)
-{
-    if (fast.size() != plain.size())
-        return "sizes differ";
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < fast.height(); ++y) {
-        const auto* rowA = reinterpret_cast<const QRgb*>(fast.constScanLine(y));
-        const auto* rowB = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
-        for (int x = 0; x < fast.width(); ++x) {
-            const QRgb a = rowA[x], b = rowB[x];
-            if (a == b)
-                continue;
-            if (differing++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, " first at (%d, %d): %08x instead of %08x", x, y, a, b);
-                first = text;
-            }
-        }
-    }
-    return differing == 0 ? std::string() : std::to_string(differing) + " pixels differ," + first;
-}
 
 // The rasteriser over one image, QPainter over another of the same size.
 // `window` puts the rasteriser's scanlines inside a larger image, so that its
@@ -95,7 +72,7 @@ public:
     std::string difference()
     {
         raster.flush();
-        return Difference(m_fast, m_plain);
+        return test::ImageDifference(m_fast, m_plain);
     }
     const QImage& fast() const { return m_fast; }
 

@@ -24,7 +24,7 @@ using test::CanvasOp;
 using test::FixedClock;
 using test::RecordingCanvas;
 
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return *DateTime::fromParts(y, mo, d, h, mi); }
+using test::At;
 
 bool Vertical(const CanvasOp& op) { return op.kind == CanvasOp::Line && op.x1 == op.x2 && op.y1 != op.y2; }
 bool Horizontal(const CanvasOp& op) { return op.kind == CanvasOp::Line && op.y1 == op.y2; }

@@ -25,7 +25,7 @@ using test::CanvasOp;
 using test::FixedClock;
 using test::RecordingCanvas;
 
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return *DateTime::fromParts(y, mo, d, h, mi); }
+using test::At;
 
 // One data line as the program writes it.
 std::string Line(const DateTime& t, int high, int low, int pulse = 70)

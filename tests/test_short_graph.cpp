@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "readings/diary_snapshot.h"
+#include "support/fixed_clock.h"
 #include "support/recording_canvas.h"
 
 namespace sanvelo {
@@ -26,13 +27,8 @@ using test::FixedScreen;
 using test::CanvasOp;
 using test::RecordingCanvas;
 
-class SettableClock final : public Clock {
-public:
-    DateTime now = *DateTime::fromParts(2002, 1, 14, 21, 0);
-    DateTime Now() const override { return now; }
-};
-
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return *DateTime::fromParts(y, mo, d, h, mi, s); }
+using test::At;
+using test::FixedClock;
 
 bool SameOp(const CanvasOp& a, const CanvasOp& b)
 {
@@ -68,7 +64,7 @@ protected:
     float X(const DateTime& t) const { return graph.Geometry().XAt(graph.ShortStart(), t); }
     float Y(double v) const { return graph.Geometry().YAt(v, diary.RangeBottom); }
 
-    SettableClock clock;
+    FixedClock clock{At(2002, 1, 14, 21, 0)};
     FixedScreen screen;
     // No readings yet, and the range of a long-term load.
     DiarySnapshot diary = [] {

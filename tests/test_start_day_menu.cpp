@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "graphs/start_day_menu.h"
+#include "support/fixed_clock.h"
 
 using namespace sanvelo;
 
 namespace {
 
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return *DateTime::fromParts(y, mo, d, h, mi); }
+using test::At;
 
 std::vector<std::string> captions(const std::vector<DateTime>& months)
 {

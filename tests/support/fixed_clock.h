@@ -4,6 +4,12 @@
 
 namespace sanvelo::test {
 
+// A date and time the tests spell out; a test never asks for an impossible one.
+inline DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return *DateTime::fromParts(y, mo, d, h, mi, s);
+}
+
 // A clock that shows whatever the test sets.
 class FixedClock final : public Clock {
 public:
