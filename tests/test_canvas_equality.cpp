@@ -23,18 +23,13 @@
 #include "readings/diary_snapshot.h"
 #include "support/image_difference.h"
 #include "support/fixed_clock.h"
+#include "support/fixed_screen.h"
 #include "support/reference_canvas.h"
 
 namespace sanvelo {
 namespace {
 
-class Screen96 final : public Screen {
-public:
-    double TwipsPerPixelX() const override { return 15.0; }
-    double TwipsPerPixelY() const override { return 15.0; }
-    double WidthTwips() const override { return 1920 * 15.0; }
-    double HeightTwips() const override { return 1080 * 15.0; }
-};
+using test::FixedScreen;
 
 constexpr float kTpp = 15.0f; // twips per pixel
 
@@ -53,7 +48,7 @@ struct CanvasPair {
     }
     std::string Difference() { return test::ImageDifference(fast.image(), plain.image()); }
 
-    Screen96 screen;
+    FixedScreen screen;
     CanvasWidget fast{screen};
     test::ReferenceCanvas plain;
 };
@@ -253,7 +248,7 @@ TEST(CanvasEquality, EveryKindOfOperationMatches)
 // An image handed out is a value: drawing on afterwards never changes it.
 TEST(CanvasEquality, AnImageHandedOutStaysAsItWas)
 {
-    Screen96 screen;
+    FixedScreen screen;
     CanvasWidget canvas(screen);
     canvas.setFixedSize(60, 40);
     canvas.Cls();
@@ -326,7 +321,7 @@ std::string RandomDiary(const DiaryShape& shape, const DateTime& today, std::mt1
 
 class GraphEquality : public ::testing::TestWithParam<DiaryShape> {
 protected:
-    Screen96 screen;
+    FixedScreen screen;
     test::FixedClock clock{*DateTime::fromParts(2026, 5, 20, 10, 15)};
 };
 
