@@ -13,7 +13,7 @@
 //   gives the same readings, seconds dropped, and writing those gives the same
 //   bytes again (unless the first reading's unreadable field 1 begins with the
 //   byte-order mark: written at the file's start, it is passed over there);
-// - loads through a memo (as the graphs reload) give what plain loads give:
+// - loads through a memo (as the diary loader reloads on every redraw) give what plain loads give:
 //   the input's bytes, then the written bytes (a changed file), then those
 //   again after the long list's days were marked (the same file);
 // - InsertReading, over the input and over the written file, writes exactly

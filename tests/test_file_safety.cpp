@@ -68,9 +68,6 @@ TEST_F(FileSafetyTest, OnlyRegularFilesOpenForReading)
             return file.readAll() == "text" ? 1 : 2;
         });
         EXPECT_EQ(code, c.opens ? 1 : 0) << c.name;
-        EXPECT_EQ(IsPresentButNotRegular(path), std::string(c.name).find("fifo") != std::string::npos ||
-                                                    std::string(c.name) == "folder")
-            << c.name;
     }
 }
 
@@ -141,7 +138,9 @@ TEST_F(FileSafetyTest, NeverReplacesWhatIsNotARegularFile)
     for (const char* name : {"fifo", "folder"}) {
         const QString path = at(name);
         EXPECT_EQ(inChildWithAlarm([&] { return ReplaceFileDurably(path, "new") ? 1 : 0; }), 0) << name;
-        EXPECT_TRUE(IsPresentButNotRegular(path)) << name;
+        struct stat st {};
+        ASSERT_EQ(::stat(native(path).constData(), &st), 0) << name;
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << name;
     }
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               (QStringList{"fifo", "folder"}));

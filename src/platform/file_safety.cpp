@@ -74,12 +74,6 @@ bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode)
     return true;
 }
 
-bool IsPresentButNotRegular(const QString& path)
-{
-    struct stat st;
-    return ::stat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 FolderLock::FolderLock(const QString& filePath, std::chrono::milliseconds wait)
 {
     // The folder of what gets replaced: copies that reach one diary through

@@ -18,9 +18,6 @@ namespace sanvelo {
 // into it. `mode` may add QIODevice::Unbuffered.
 bool OpenRegularFile(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
-// Something is at path (after symlinks) that is not a regular file.
-bool IsPresentButNotRegular(const QString& path);
-
 // Holds the advisory lock of the folder that holds a file (a symlink's target
 // for a link), so that the read-change-replace of that file by one copy of the
 // program never interleaves with another copy's. Every writer of the program's
