@@ -14,9 +14,11 @@
 
 #include "readings/diary_snapshot.h"
 #include "support/program_folder.h"
+#include "support/window_controls.h"
 
 using namespace sanvelo;
 using sanvelo::test::ProgramFolder;
+using sanvelo::test::ui;
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QLineEdit* field(int i) const { return window->txtAfter[static_cast<std::size_t>(i)]; }
+    QLineEdit* field(int i) const { return ui(*window).txtAfter[static_cast<std::size_t>(i)]; }
     QWidget* focused() const { return QApplication::focusWidget(); }
     // Keys go to whatever has the focus, as they would from the keyboard; the
     // queued Tab of "move on" is handled before the next key.
@@ -65,12 +67,12 @@ TEST_F(EntryTest, PlusAndEnterTypeAWholeReading)
     EXPECT_EQ(field(0)->text(), QStringLiteral("26/12/13"));
     EXPECT_EQ(field(1)->text(), QStringLiteral("09:30"));
     EXPECT_EQ(focused(), field(2));
-    EXPECT_EQ(window->lblstatus->text(), QStringLiteral("OK"));
+    EXPECT_EQ(ui(*window).lblstatus->text(), QStringLiteral("OK"));
     EXPECT_FALSE(window->Dirty());
     EXPECT_TRUE(folder.dialogs.asked.isEmpty());
     // Both graphs and the readouts show the new reading.
     EXPECT_EQ(window->Snapshot().LongReadings.size(), 1u);
-    EXPECT_EQ(window->lblSys->text(), QStringLiteral("前回 12/13 09:30 120-80 65"));
+    EXPECT_EQ(ui(*window).lblSys->text(), QStringLiteral("前回 12/13 09:30 120-80 65"));
 
     // After a save, closing does not ask.
     EXPECT_TRUE(window->close());
@@ -118,7 +120,7 @@ TEST_F(EntryTest, EnterAndDownMoveOnWithoutSaving)
         EXPECT_EQ(focused(), field(order[k]));
         QTest::keyClick(focused(), Qt::Key_Down);
         QApplication::processEvents();
-        QWidget* next = k + 1 < std::size(order) ? static_cast<QWidget*>(field(order[k + 1])) : window->VScroll1;
+        QWidget* next = k + 1 < std::size(order) ? static_cast<QWidget*>(field(order[k + 1])) : ui(*window).VScroll1;
         EXPECT_EQ(focused(), next);
     }
     // The spinner steps the time with the arrow keys while it has the focus:
@@ -128,9 +130,9 @@ TEST_F(EntryTest, EnterAndDownMoveOnWithoutSaving)
     QTest::keyClick(focused(), Qt::Key_Down);
     QTest::keyClick(focused(), Qt::Key_Down);
     EXPECT_EQ(field(1)->text(), QStringLiteral("09:29"));
-    EXPECT_EQ(window->VScroll1->value(), 0);
+    EXPECT_EQ(ui(*window).VScroll1->value(), 0);
     QTest::keyClick(focused(), Qt::Key_Tab);
-    EXPECT_EQ(focused(), window->chkPalse);
+    EXPECT_EQ(focused(), ui(*window).chkPalse);
     EXPECT_FALSE(folder.Exists(QStringLiteral("Datafile.txt")));
     EXPECT_TRUE(window->Dirty());
 
@@ -176,22 +178,22 @@ TEST_F(EntryTest, TheMinuteSpinner)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        window->VScroll1->setValue(0);
+        ui(*window).VScroll1->setValue(0);
         field(1)->setText(QString::fromLatin1(c.before));
-        window->VScroll1->triggerAction(static_cast<QAbstractSlider::SliderAction>(c.action));
+        ui(*window).VScroll1->triggerAction(static_cast<QAbstractSlider::SliderAction>(c.action));
         EXPECT_EQ(field(1)->text(), QString::fromLatin1(c.after));
         EXPECT_EQ(field(0)->text(), QStringLiteral("26/12/13"));
     }
 
     // A step that could not read the time leaves the spinner out of rest; the
     // way back brings it to 0 and rewrites a time that reads by then.
-    window->VScroll1->setValue(0);
+    ui(*window).VScroll1->setValue(0);
     field(1)->setText(QStringLiteral("x"));
-    window->VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(window->VScroll1->value(), -1);
+    ui(*window).VScroll1->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(ui(*window).VScroll1->value(), -1);
     field(1)->setText(QStringLiteral("8:5"));
-    window->VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(window->VScroll1->value(), 0);
+    ui(*window).VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ui(*window).VScroll1->value(), 0);
     EXPECT_EQ(field(1)->text(), QStringLiteral("08:05"));
     EXPECT_TRUE(window->Dirty());
 }
@@ -207,7 +209,7 @@ TEST_F(EntryTest, AFailedSaveLosesNothingTyped)
     EXPECT_EQ(field(2)->text(), QStringLiteral("141"));
     EXPECT_EQ(field(3)->text(), QStringLiteral("92"));
     EXPECT_EQ(field(4)->text(), QStringLiteral("77"));
-    EXPECT_TRUE(window->lblstatus->text().isEmpty());
+    EXPECT_TRUE(ui(*window).lblstatus->text().isEmpty());
     EXPECT_TRUE(window->Dirty());
     EXPECT_TRUE(QFileInfo(folder.Path(QStringLiteral("Datafile.txt"))).isDir());
 }

@@ -29,9 +29,11 @@
 #include "platform/canvas_widget.h"
 #include "settings/mod_init.h"
 #include "support/program_folder.h"
+#include "support/window_controls.h"
 
 using namespace sanvelo;
 using sanvelo::test::ProgramFolder;
+using sanvelo::test::ui;
 
 namespace {
 
@@ -59,14 +61,14 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Sanvelo２"));
     EXPECT_EQ(w->PixelSize(), 15);
-    EXPECT_TRUE(w->Opt[0]->isChecked());
-    EXPECT_FALSE(w->Opt[1]->isChecked());
-    EXPECT_FALSE(w->Opt[2]->isChecked());
-    EXPECT_TRUE(w->chkPalse->isChecked());
-    EXPECT_EQ(w->txtAfter[0]->text(), QStringLiteral("26/12/13"));
-    EXPECT_EQ(w->txtAfter[1]->text(), QStringLiteral("09:30"));
+    EXPECT_TRUE(ui(*w).Opt[0]->isChecked());
+    EXPECT_FALSE(ui(*w).Opt[1]->isChecked());
+    EXPECT_FALSE(ui(*w).Opt[2]->isChecked());
+    EXPECT_TRUE(ui(*w).chkPalse->isChecked());
+    EXPECT_EQ(ui(*w).txtAfter[0]->text(), QStringLiteral("26/12/13"));
+    EXPECT_EQ(ui(*w).txtAfter[1]->text(), QStringLiteral("09:30"));
     for (int i = 2; i < 5; ++i)
-        EXPECT_TRUE(w->txtAfter[static_cast<std::size_t>(i)]->text().isEmpty());
+        EXPECT_TRUE(ui(*w).txtAfter[static_cast<std::size_t>(i)]->text().isEmpty());
     EXPECT_TRUE(w->Loaded());
     EXPECT_FALSE(w->Dirty());
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 3);
@@ -75,7 +77,7 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
     EXPECT_FALSE(folder.Exists(QStringLiteral("Datafile.txt")));
 
     showAndWait(*w);
-    EXPECT_EQ(QApplication::focusWidget(), w->txtAfter[2]);
+    EXPECT_EQ(QApplication::focusWidget(), ui(*w).txtAfter[2]);
 
     // Centred on the screen at the design client size.
     EXPECT_EQ(w->centralWidget()->size(), QSize(10695 / 15, 6900 / 15));
@@ -94,13 +96,13 @@ TEST(MainWindow, LayoutAtTheDesignSize)
 
     // H = (6900 - 330) / 2 = 3285; the short graph is 10695 - 1515 - 180 wide;
     // the panel stands at 10695 - 1515 - 120, 3285 + 90.
-    EXPECT_EQ(w->picLongGraph->geometry(), twipsRect(0, 0, 10695, 3285));
-    EXPECT_EQ(w->picShortGraph->geometry(), twipsRect(0, 3285, 9000, 3285));
-    EXPECT_EQ(w->Frame1->geometry(), twipsRect(9060, 3375, 1515, 2955));
-    EXPECT_EQ(w->Picture1->geometry(), twipsRect(0, 6570, 10695, 330));
+    EXPECT_EQ(ui(*w).picLongGraph->geometry(), twipsRect(0, 0, 10695, 3285));
+    EXPECT_EQ(ui(*w).picShortGraph->geometry(), twipsRect(0, 3285, 9000, 3285));
+    EXPECT_EQ(ui(*w).Frame1->geometry(), twipsRect(9060, 3375, 1515, 2955));
+    EXPECT_EQ(ui(*w).Picture1->geometry(), twipsRect(0, 6570, 10695, 330));
 
     // The canvases were drawn at their new size: the grid's labels are there.
-    EXPECT_EQ(w->picLongGraph->image().size(), w->picLongGraph->size());
+    EXPECT_EQ(ui(*w).picLongGraph->image().size(), ui(*w).picLongGraph->size());
     EXPECT_EQ(w->Snapshot().RangeTop, 180);
 }
 
@@ -114,10 +116,10 @@ TEST(MainWindow, ResizeLaysOutAgainAndTheStripFollowsTheBottom)
     QApplication::processEvents();
     const QSize client = w->centralWidget()->size();
     const int H = ((client.height() * 15 - 330) / 2) / 15;
-    EXPECT_EQ(w->picLongGraph->geometry(), QRect(0, 0, client.width(), H));
-    EXPECT_EQ(w->picShortGraph->width(), client.width() - 101 - 12);
-    EXPECT_EQ(w->Frame1->pos(), QPoint(client.width() - 101 - 8, H + 6));
-    EXPECT_EQ(w->Picture1->geometry(), QRect(0, client.height() - 22, client.width(), 22));
+    EXPECT_EQ(ui(*w).picLongGraph->geometry(), QRect(0, 0, client.width(), H));
+    EXPECT_EQ(ui(*w).picShortGraph->width(), client.width() - 101 - 12);
+    EXPECT_EQ(ui(*w).Frame1->pos(), QPoint(client.width() - 101 - 8, H + 6));
+    EXPECT_EQ(ui(*w).Picture1->geometry(), QRect(0, client.height() - 22, client.width(), 22));
 
     // Too small for the layout: nothing breaks and the window stays usable.
     w->resize(60, 20 + menu);
@@ -130,7 +132,7 @@ TEST(MainWindow, ClosingWithoutTypingDoesNotAskAndStoresPlacementAndMode)
     ProgramFolder folder;
     auto w = folder.Open();
     showAndWait(*w);
-    w->Opt[2]->click();
+    ui(*w).Opt[2]->click();
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(folder.dialogs.asked.isEmpty());
     EXPECT_EQ(ini(folder, "Work", "Long"), "2");
@@ -148,7 +150,7 @@ TEST(MainWindow, TypingThenClosingAsksAndNoKeepsTheWindow)
     ProgramFolder folder;
     auto w = folder.Open();
     showAndWait(*w);
-    QTest::keyClicks(w->txtAfter[2], QStringLiteral("12"));
+    QTest::keyClicks(ui(*w).txtAfter[2], QStringLiteral("12"));
     EXPECT_TRUE(w->Dirty());
 
     folder.dialogs.answers = {false};
@@ -170,9 +172,9 @@ TEST(MainWindow, QuitCommandClosesLikeTheCloseButton)
     ProgramFolder folder;
     auto w = folder.Open();
     showAndWait(*w);
-    QTest::keyClicks(w->txtAfter[3], QStringLiteral("8"));
+    QTest::keyClicks(ui(*w).txtAfter[3], QStringLiteral("8"));
     folder.dialogs.answers = {false};
-    w->mnuQuit->trigger();
+    ui(*w).mnuQuit->trigger();
     EXPECT_EQ(folder.dialogs.asked.size(), 1);
     EXPECT_TRUE(w->isVisible());
 }
@@ -183,8 +185,8 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
     folder.Write(QStringLiteral("Sanvelo.ini"),
                  "[Work]\r\nSpan=5\r\nPalse=0\r\nLong=1\r\n[Windows]\r\nMain=1500,1200,9000,7500\r\n");
     auto w = folder.Open();
-    EXPECT_TRUE(w->Opt[1]->isChecked());
-    EXPECT_FALSE(w->chkPalse->isChecked());
+    EXPECT_TRUE(ui(*w).Opt[1]->isChecked());
+    EXPECT_FALSE(ui(*w).chkPalse->isChecked());
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 5);
     EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
     EXPECT_EQ(ini(folder, "Work", "Palse"), "0");
@@ -226,7 +228,7 @@ TEST(MainWindow, HandEditedSettingsNeverStopTheStart)
         ProgramFolder folder;
         folder.Write(QStringLiteral("Sanvelo.ini"), c.ini);
         auto w = folder.Open();
-        EXPECT_TRUE(w->Opt[static_cast<std::size_t>(c.mode)]->isChecked());
+        EXPECT_TRUE(ui(*w).Opt[static_cast<std::size_t>(c.mode)]->isChecked());
         EXPECT_EQ(w->ShortGraph().ShortSpan(), c.span);
         EXPECT_TRUE(w->Loaded());
     }
@@ -242,31 +244,31 @@ TEST(MainWindow, MaximizedAndMinimizedStates)
     ProgramFolder folder;
     auto w = folder.Open();
     showAndWait(*w);
-    const QRect longBefore = w->picLongGraph->geometry();
-    const QRect panelBefore = w->Frame1->geometry();
+    const QRect longBefore = ui(*w).picLongGraph->geometry();
+    const QRect panelBefore = ui(*w).Frame1->geometry();
 
     w->showMaximized();
     QApplication::processEvents();
     if (w->windowState() & Qt::WindowMaximized) {
         // The graphs and the panel stay; only the status strip follows.
-        EXPECT_EQ(w->picLongGraph->geometry(), longBefore);
-        EXPECT_EQ(w->Frame1->geometry(), panelBefore);
-        EXPECT_EQ(w->Picture1->geometry().bottom(), w->centralWidget()->height() - 1);
+        EXPECT_EQ(ui(*w).picLongGraph->geometry(), longBefore);
+        EXPECT_EQ(ui(*w).Frame1->geometry(), panelBefore);
+        EXPECT_EQ(ui(*w).Picture1->geometry().bottom(), w->centralWidget()->height() - 1);
 
         // Closing stores the normal placement and leaves the window normal.
         folder.dialogs.answers = {false};
-        QTest::keyClicks(w->txtAfter[2], QStringLiteral("1"));
+        QTest::keyClicks(ui(*w).txtAfter[2], QStringLiteral("1"));
         EXPECT_FALSE(w->close());
         QApplication::processEvents();
         EXPECT_FALSE(w->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(w->picLongGraph->width(), w->centralWidget()->width());
+        EXPECT_EQ(ui(*w).picLongGraph->width(), w->centralWidget()->width());
     }
 
     w->showMinimized();
     QApplication::processEvents();
     w->showNormal();
     QApplication::processEvents();
-    EXPECT_EQ(w->picLongGraph->width(), w->centralWidget()->width());
+    EXPECT_EQ(ui(*w).picLongGraph->width(), w->centralWidget()->width());
 }
 
 TEST(MainWindow, HelpShowsThePageOrSaysItIsMissing)
@@ -274,7 +276,7 @@ TEST(MainWindow, HelpShowsThePageOrSaysItIsMissing)
     ProgramFolder folder;
     auto w = folder.Open();
     showAndWait(*w);
-    w->mnuHelp->trigger();
+    ui(*w).mnuHelp->trigger();
     auto* viewer = w->findChild<HelpViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
@@ -285,7 +287,7 @@ TEST(MainWindow, HelpShowsThePageOrSaysItIsMissing)
     // Installed beside the diary, the page is shown.
     folder.Write(QStringLiteral("Sanvelo.html"),
                  QStringLiteral("<html><body><p>血圧の記録の手引き</p></body></html>").toUtf8());
-    w->mnuHelp->trigger();
+    ui(*w).mnuHelp->trigger();
     EXPECT_EQ(w->findChildren<HelpViewer*>().size(), 1);
     EXPECT_TRUE(viewer->PlainText().contains(QStringLiteral("血圧の記録の手引き")));
 }
@@ -294,7 +296,7 @@ TEST(MainWindow, PanelCaptionsUseAMinchoFace)
 {
     ProgramFolder folder;
     auto w = folder.Open();
-    auto* label = w->Frame1->findChild<QLabel*>(QStringLiteral("Label2"));
+    auto* label = ui(*w).Frame1->findChild<QLabel*>(QStringLiteral("Label2"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("日付"));
     const QString family = QFontInfo(label->font()).family();
@@ -313,11 +315,11 @@ TEST(MainWindow, MenuBarAndOptionOrder)
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("開始日"), QStringLiteral("短期"), QStringLiteral("編集"),
                                    QStringLiteral("ヘルプ"), QStringLiteral("終了(&X)")}));
-    EXPECT_LT(w->Opt[0]->y(), w->Opt[2]->y());
-    EXPECT_LT(w->Opt[2]->y(), w->Opt[1]->y());
-    EXPECT_EQ(w->Opt[0]->text(), QStringLiteral("全データ"));
-    EXPECT_EQ(w->Opt[1]->text(), QStringLiteral("合成"));
-    EXPECT_EQ(w->Opt[2]->text(), QStringLiteral("早朝抽出"));
+    EXPECT_LT(ui(*w).Opt[0]->y(), ui(*w).Opt[2]->y());
+    EXPECT_LT(ui(*w).Opt[2]->y(), ui(*w).Opt[1]->y());
+    EXPECT_EQ(ui(*w).Opt[0]->text(), QStringLiteral("全データ"));
+    EXPECT_EQ(ui(*w).Opt[1]->text(), QStringLiteral("合成"));
+    EXPECT_EQ(ui(*w).Opt[2]->text(), QStringLiteral("早朝抽出"));
 }
 
 TEST(MainWindow, TheMouseOverTheShortGraphShowsTheReadingUnderIt)
@@ -335,15 +337,15 @@ TEST(MainWindow, TheMouseOverTheShortGraphShowsTheReadingUnderIt)
         return static_cast<int>(std::floor(g.Geometry().XAt(g.ShortStart(), t) / 15.0f));
     };
     const QPoint atFirst(columnOf(*DateTime::fromParts(2026, 12, 12, 19, 0)), 50);
-    QTest::mouseMove(w->picShortGraph, atFirst);
-    EXPECT_EQ(w->lblTextTip->text(), QStringLiteral("12/12 19:05 128-82"));
+    QTest::mouseMove(ui(*w).picShortGraph, atFirst);
+    EXPECT_EQ(ui(*w).lblTextTip->text(), QStringLiteral("12/12 19:05 128-82"));
 
     const QPoint between(columnOf(*DateTime::fromParts(2026, 12, 13, 1, 0)), 50);
-    QTest::mouseMove(w->picShortGraph, between);
-    EXPECT_EQ(w->lblTextTip->text(), QStringLiteral("12/13 07:40 141-90"));
+    QTest::mouseMove(ui(*w).picShortGraph, between);
+    EXPECT_EQ(ui(*w).lblTextTip->text(), QStringLiteral("12/13 07:40 141-90"));
 
-    QTest::mouseMove(w->picShortGraph, QPoint(w->picShortGraph->width() - 2, 50));
-    EXPECT_TRUE(w->lblTextTip->text().isEmpty());
+    QTest::mouseMove(ui(*w).picShortGraph, QPoint(ui(*w).picShortGraph->width() - 2, 50));
+    EXPECT_TRUE(ui(*w).lblTextTip->text().isEmpty());
 }
 
 // FIFOs named like the diary and the settings file (a tool's leftover, a
@@ -381,12 +383,12 @@ TEST(MainWindow, StartsBesideFifosNamedLikeItsFiles)
     EXPECT_FALSE(letGo) << "start-up waited on a FIFO";
     EXPECT_TRUE(w->Loaded());
 
-    w->txtAfter[2]->setText(QStringLiteral("120"));
-    w->txtAfter[3]->setText(QStringLiteral("80"));
-    w->txtAfter[4]->setText(QStringLiteral("60"));
+    ui(*w).txtAfter[2]->setText(QStringLiteral("120"));
+    ui(*w).txtAfter[3]->setText(QStringLiteral("80"));
+    ui(*w).txtAfter[4]->setText(QStringLiteral("60"));
     w->SaveReading();
     EXPECT_EQ(folder.dialogs.told, QStringList{QStringLiteral("Datafile.txt が書けません。")});
-    EXPECT_EQ(w->txtAfter[2]->text(), QStringLiteral("120"));
+    EXPECT_EQ(ui(*w).txtAfter[2]->text(), QStringLiteral("120"));
     for (const QString& name : names) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(folder.Path(name)).constData(), &st), 0);

@@ -17,9 +17,11 @@
 #include "platform/canvas_widget.h"
 #include "settings/mod_init.h"
 #include "support/program_folder.h"
+#include "support/window_controls.h"
 
 using namespace sanvelo;
 using sanvelo::test::ProgramFolder;
+using sanvelo::test::ui;
 
 namespace {
 
@@ -127,7 +129,8 @@ TEST(BuildMenus, StartDayAndSpanItems)
         folder.Write(QStringLiteral("Sanvelo.ini"), QByteArray("[Work]\n") + c.stored);
         auto w = folder.Open();
 
-        const QStringList start = captions(w->mnuStartSub);
+        const auto menus = ui(*w);
+        const QStringList start = captions(menus.mnuStartSub);
         ASSERT_EQ(start.size(), c.count);
         EXPECT_EQ(start.front().toStdString(), c.first);
         EXPECT_EQ(start.back().toStdString(), c.last);
@@ -139,14 +142,14 @@ TEST(BuildMenus, StartDayAndSpanItems)
             EXPECT_EQ(MonthDiff(*older, *newer), 1);
             EXPECT_EQ(older->day(), 1);
         }
-        EXPECT_EQ(w->mnuStart->actions(), QList<QAction*>(w->mnuStartSub.begin(), w->mnuStartSub.end()));
-        for (QAction* item : w->mnuStartSub)
+        EXPECT_EQ(menus.mnuStart->actions(), QList<QAction*>(menus.mnuStartSub.begin(), menus.mnuStartSub.end()));
+        for (QAction* item : menus.mnuStartSub)
             EXPECT_TRUE(item->isVisible() && item->isCheckable());
-        EXPECT_EQ(checked(w->mnuStartSub), only(c.startChecked));
+        EXPECT_EQ(checked(menus.mnuStartSub), only(c.startChecked));
 
-        EXPECT_EQ(captions(w->mnuShortSub), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
-        EXPECT_EQ(w->mnuShort->actions(), QList<QAction*>(w->mnuShortSub.begin(), w->mnuShortSub.end()));
-        EXPECT_EQ(checked(w->mnuShortSub), only(c.spanChecked));
+        EXPECT_EQ(captions(menus.mnuShortSub), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+        EXPECT_EQ(menus.mnuShort->actions(), QList<QAction*>(menus.mnuShortSub.begin(), menus.mnuShortSub.end()));
+        EXPECT_EQ(checked(menus.mnuShortSub), only(c.spanChecked));
     }
 }
 
@@ -157,7 +160,7 @@ TEST(BuildMenus, HandWrittenStartDayStillStartsTheGraph)
     folder.Write(QStringLiteral("Sanvelo.ini"), "[Work]\nStartDay=26/10/05\n");
     auto w = folder.Open();
     showAndWait(*w);
-    EXPECT_TRUE(checked(w->mnuStartSub).empty());
+    EXPECT_TRUE(checked(ui(*w).mnuStartSub).empty());
     EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 10, 5));
 }
 
@@ -167,31 +170,31 @@ TEST(GraphChoices, ShortTermMenuStoresTheSpanAndRedrawsOnlyTheShortGraph)
     folder.Write(QStringLiteral("Datafile.txt"), kDiary);
     auto w = folder.Open();
     showAndWait(*w);
-    EXPECT_TRUE(checked(w->mnuShortSub).empty()); // nothing stored yet
-    const QImage threeDays = w->picShortGraph->image().copy();
+    EXPECT_TRUE(checked(ui(*w).mnuShortSub).empty()); // nothing stored yet
+    const QImage threeDays = ui(*w).picShortGraph->image().copy();
 
-    mark(w->picLongGraph);
-    mark(w->picShortGraph);
-    w->mnuShortSub[4]->trigger();
+    mark(ui(*w).picLongGraph);
+    mark(ui(*w).picShortGraph);
+    ui(*w).mnuShortSub[4]->trigger();
     EXPECT_EQ(ini(folder, "Span"), "5");
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 5);
-    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{4});
-    EXPECT_TRUE(marked(w->picLongGraph));
-    EXPECT_FALSE(marked(w->picShortGraph));
-    EXPECT_FALSE(w->picShortGraph->image() == threeDays);
+    EXPECT_EQ(checked(ui(*w).mnuShortSub), std::vector<int>{4});
+    EXPECT_TRUE(marked(ui(*w).picLongGraph));
+    EXPECT_FALSE(marked(ui(*w).picShortGraph));
+    EXPECT_FALSE(ui(*w).picShortGraph->image() == threeDays);
 
     // The checked item again: still checked, and redrawn all the same.
-    mark(w->picShortGraph);
-    w->mnuShortSub[4]->trigger();
-    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{4});
-    EXPECT_FALSE(marked(w->picShortGraph));
-    EXPECT_TRUE(marked(w->picLongGraph));
+    mark(ui(*w).picShortGraph);
+    ui(*w).mnuShortSub[4]->trigger();
+    EXPECT_EQ(checked(ui(*w).mnuShortSub), std::vector<int>{4});
+    EXPECT_FALSE(marked(ui(*w).picShortGraph));
+    EXPECT_TRUE(marked(ui(*w).picLongGraph));
 
     // The first item answers like the others; the mark moves.
-    w->mnuShortSub[0]->trigger();
+    ui(*w).mnuShortSub[0]->trigger();
     EXPECT_EQ(ini(folder, "Span"), "1");
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 1);
-    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{0});
+    EXPECT_EQ(checked(ui(*w).mnuShortSub), std::vector<int>{0});
 }
 
 TEST(GraphChoices, StartDayMenuStoresTheDayAndRedrawsOnlyTheLongGraph)
@@ -200,24 +203,24 @@ TEST(GraphChoices, StartDayMenuStoresTheDayAndRedrawsOnlyTheLongGraph)
     folder.Write(QStringLiteral("Datafile.txt"), kDiary);
     auto w = folder.Open();
     showAndWait(*w);
-    ASSERT_EQ(captions(w->mnuStartSub),
+    ASSERT_EQ(captions(ui(*w).mnuStartSub),
               (QStringList{"26/12/01", "26/11/01", "26/10/01", "26/09/01", "26/08/01"}));
     // Without a stored day the graph starts on the first reading's day.
     EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 8, 10));
 
-    mark(w->picLongGraph);
-    mark(w->picShortGraph);
-    w->mnuStartSub[2]->trigger();
+    mark(ui(*w).picLongGraph);
+    mark(ui(*w).picShortGraph);
+    ui(*w).mnuStartSub[2]->trigger();
     EXPECT_EQ(ini(folder, "StartDay"), "26/10/01");
     EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 10, 1));
-    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{2});
-    EXPECT_FALSE(marked(w->picLongGraph));
-    EXPECT_TRUE(marked(w->picShortGraph));
+    EXPECT_EQ(checked(ui(*w).mnuStartSub), std::vector<int>{2});
+    EXPECT_FALSE(marked(ui(*w).picLongGraph));
+    EXPECT_TRUE(marked(ui(*w).picShortGraph));
 
-    w->mnuStartSub[0]->trigger();
+    ui(*w).mnuStartSub[0]->trigger();
     EXPECT_EQ(ini(folder, "StartDay"), "26/12/01");
     EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 12, 1));
-    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{0});
+    EXPECT_EQ(checked(ui(*w).mnuStartSub), std::vector<int>{0});
 }
 
 TEST(GraphChoices, ModeOptionsStoreTheirIndexAndRedrawOnlyTheLongGraph)
@@ -228,12 +231,12 @@ TEST(GraphChoices, ModeOptionsStoreTheirIndexAndRedrawOnlyTheLongGraph)
     showAndWait(*w);
     for (int mode : {1, 2, 0}) {
         SCOPED_TRACE(mode);
-        mark(w->picLongGraph);
-        mark(w->picShortGraph);
-        w->Opt[static_cast<std::size_t>(mode)]->click();
+        mark(ui(*w).picLongGraph);
+        mark(ui(*w).picShortGraph);
+        ui(*w).Opt[static_cast<std::size_t>(mode)]->click();
         EXPECT_EQ(ini(folder, "Long"), std::to_string(mode));
-        EXPECT_FALSE(marked(w->picLongGraph));
-        EXPECT_TRUE(marked(w->picShortGraph));
+        EXPECT_FALSE(marked(ui(*w).picLongGraph));
+        EXPECT_TRUE(marked(ui(*w).picShortGraph));
     }
 }
 
@@ -243,21 +246,21 @@ TEST(GraphChoices, PulseBoxStoresAndDrawsTheGreenLine)
     folder.Write(QStringLiteral("Datafile.txt"), kDiary);
     auto w = folder.Open();
     // Start-up ticks the box by default without storing anything.
-    EXPECT_TRUE(w->chkPalse->isChecked());
+    EXPECT_TRUE(ui(*w).chkPalse->isChecked());
     EXPECT_EQ(ini(folder, "Palse"), "");
     showAndWait(*w);
-    EXPECT_GT(countPixels(w->picShortGraph->image(), kGreen), 0);
+    EXPECT_GT(countPixels(ui(*w).picShortGraph->image(), kGreen), 0);
 
-    mark(w->picLongGraph);
-    QTest::mouseClick(w->chkPalse, Qt::LeftButton);
-    EXPECT_FALSE(w->chkPalse->isChecked());
+    mark(ui(*w).picLongGraph);
+    QTest::mouseClick(ui(*w).chkPalse, Qt::LeftButton);
+    EXPECT_FALSE(ui(*w).chkPalse->isChecked());
     EXPECT_EQ(ini(folder, "Palse"), "0");
-    EXPECT_EQ(countPixels(w->picShortGraph->image(), kGreen), 0);
+    EXPECT_EQ(countPixels(ui(*w).picShortGraph->image(), kGreen), 0);
 
-    QTest::mouseClick(w->chkPalse, Qt::LeftButton);
+    QTest::mouseClick(ui(*w).chkPalse, Qt::LeftButton);
     EXPECT_EQ(ini(folder, "Palse"), "1");
-    EXPECT_GT(countPixels(w->picShortGraph->image(), kGreen), 0);
-    EXPECT_TRUE(marked(w->picLongGraph));
+    EXPECT_GT(countPixels(ui(*w).picShortGraph->image(), kGreen), 0);
+    EXPECT_TRUE(marked(ui(*w).picLongGraph));
 }
 
 TEST(GraphChoices, EveryChoiceIsThereInTheNextWindow)
@@ -267,28 +270,28 @@ TEST(GraphChoices, EveryChoiceIsThereInTheNextWindow)
     {
         auto w = folder.Open();
         showAndWait(*w);
-        w->mnuStartSub[3]->trigger();
-        w->mnuShortSub[5]->trigger();
-        w->Opt[2]->click();
-        w->chkPalse->setChecked(false);
+        ui(*w).mnuStartSub[3]->trigger();
+        ui(*w).mnuShortSub[5]->trigger();
+        ui(*w).Opt[2]->click();
+        ui(*w).chkPalse->setChecked(false);
         EXPECT_TRUE(w->close());
     }
 
     auto w = folder.Open();
     showAndWait(*w);
-    EXPECT_EQ(checked(w->mnuStartSub), std::vector<int>{3});
+    EXPECT_EQ(checked(ui(*w).mnuStartSub), std::vector<int>{3});
     EXPECT_EQ(w->LongGraph().LongStart(), *DateTime::fromParts(2026, 9, 1));
-    EXPECT_EQ(checked(w->mnuShortSub), std::vector<int>{5});
+    EXPECT_EQ(checked(ui(*w).mnuShortSub), std::vector<int>{5});
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 6);
-    EXPECT_TRUE(w->Opt[2]->isChecked());
-    EXPECT_FALSE(w->chkPalse->isChecked());
-    EXPECT_EQ(countPixels(w->picShortGraph->image(), kGreen), 0);
+    EXPECT_TRUE(ui(*w).Opt[2]->isChecked());
+    EXPECT_FALSE(ui(*w).chkPalse->isChecked());
+    EXPECT_EQ(countPixels(ui(*w).picShortGraph->image(), kGreen), 0);
 
     // And back: the pulse line returns in the window after that.
-    w->chkPalse->setChecked(true);
+    ui(*w).chkPalse->setChecked(true);
     w.reset();
     auto third = folder.Open();
     showAndWait(*third);
-    EXPECT_TRUE(third->chkPalse->isChecked());
-    EXPECT_GT(countPixels(third->picShortGraph->image(), kGreen), 0);
+    EXPECT_TRUE(ui(*third).chkPalse->isChecked());
+    EXPECT_GT(countPixels(ui(*third).picShortGraph->image(), kGreen), 0);
 }

@@ -32,9 +32,11 @@
 #include "platform/canvas_widget.h"
 #include "readings/diary_snapshot.h"
 #include "support/program_folder.h"
+#include "support/window_controls.h"
 
 using namespace sanvelo;
 using sanvelo::test::ProgramFolder;
+using sanvelo::test::ui;
 
 namespace {
 
@@ -216,7 +218,7 @@ struct Diary {
 
 struct Pictures {
     explicit Pictures(const frmMain& w)
-        : longGraph(w.picLongGraph->image().copy()), shortGraph(w.picShortGraph->image().copy())
+        : longGraph(ui(w).picLongGraph->image().copy()), shortGraph(ui(w).picShortGraph->image().copy())
     {
     }
     QImage longGraph, shortGraph;
@@ -226,9 +228,9 @@ struct Pictures {
 void ExpectGraphsAsDrawnAfresh(Diary& diary, const frmMain& w)
 {
     auto fresh = diary.Open();
-    ASSERT_EQ(fresh->picLongGraph->size(), w.picLongGraph->size());
-    EXPECT_TRUE(w.picLongGraph->image() == fresh->picLongGraph->image());
-    EXPECT_TRUE(w.picShortGraph->image() == fresh->picShortGraph->image());
+    ASSERT_EQ(ui(*fresh).picLongGraph->size(), ui(w).picLongGraph->size());
+    EXPECT_TRUE(ui(w).picLongGraph->image() == ui(*fresh).picLongGraph->image());
+    EXPECT_TRUE(ui(w).picShortGraph->image() == ui(*fresh).picShortGraph->image());
 }
 
 } // namespace
@@ -243,11 +245,11 @@ TEST(EditCommand, WaitsForTheEditorThenShowsTheChangedDiary)
     }
     Diary diary;
     auto w = diary.Open();
-    EXPECT_EQ(w->lblSys->text().toStdString(), kSysBefore.toStdString());
-    EXPECT_EQ(w->lblMean->text().toStdString(), kMeanBefore.toStdString());
+    EXPECT_EQ(ui(*w).lblSys->text().toStdString(), kSysBefore.toStdString());
+    EXPECT_EQ(ui(*w).lblMean->text().toStdString(), kMeanBefore.toStdString());
     const Pictures before(*w);
 
-    w->mnuEdit->trigger();
+    ui(*w).mnuEdit->trigger();
 
     // The editor got the diary's own path, and the command came back only
     // after it had exited; it was released, not left as a zombie.
@@ -259,10 +261,10 @@ TEST(EditCommand, WaitsForTheEditorThenShowsTheChangedDiary)
     EXPECT_TRUE(NoChildLeft());
     EXPECT_TRUE(diary.folder.dialogs.told.isEmpty());
 
-    EXPECT_EQ(w->lblSys->text().toStdString(), kSysAfter.toStdString());
-    EXPECT_EQ(w->lblMean->text().toStdString(), kMeanAfter.toStdString());
-    EXPECT_FALSE(w->picLongGraph->image() == before.longGraph);
-    EXPECT_FALSE(w->picShortGraph->image() == before.shortGraph);
+    EXPECT_EQ(ui(*w).lblSys->text().toStdString(), kSysAfter.toStdString());
+    EXPECT_EQ(ui(*w).lblMean->text().toStdString(), kMeanAfter.toStdString());
+    EXPECT_FALSE(ui(*w).picLongGraph->image() == before.longGraph);
+    EXPECT_FALSE(ui(*w).picShortGraph->image() == before.shortGraph);
     ExpectGraphsAsDrawnAfresh(diary, *w);
 }
 
@@ -278,18 +280,18 @@ TEST(EditCommand, EditorThatDeletesEveryLineLeavesOnlyTheFrames)
     auto w = diary.Open();
     const Pictures before(*w);
 
-    w->mnuEdit->trigger();
+    ui(*w).mnuEdit->trigger();
 
     EXPECT_EQ(EditorLog().size(), 2);
     EXPECT_TRUE(diary.folder.dialogs.told.isEmpty());
     EXPECT_EQ(w->Snapshot().LongReadings.size(), 0u);
-    EXPECT_FALSE(w->picLongGraph->image() == before.longGraph);
-    EXPECT_FALSE(w->picShortGraph->image() == before.shortGraph);
+    EXPECT_FALSE(ui(*w).picLongGraph->image() == before.longGraph);
+    EXPECT_FALSE(ui(*w).picShortGraph->image() == before.shortGraph);
     // The frames alone, as a window started on the empty diary shows them; the
     // readouts are not touched without readings and keep their texts.
     ExpectGraphsAsDrawnAfresh(diary, *w);
-    EXPECT_EQ(w->lblSys->text().toStdString(), kSysBefore.toStdString());
-    EXPECT_EQ(w->lblMean->text().toStdString(), kMeanBefore.toStdString());
+    EXPECT_EQ(ui(*w).lblSys->text().toStdString(), kSysBefore.toStdString());
+    EXPECT_EQ(ui(*w).lblMean->text().toStdString(), kMeanBefore.toStdString());
 }
 
 // No program to watch: the message names the full path, and the graphs are
@@ -318,7 +320,7 @@ TEST(EditCommand, NothingToWatchTellsTheFullPathAndRedrawsAtOnce)
     if (c != MissingDiary)
         diary.Write(kEditedDiary);
 
-    w->mnuEdit->trigger();
+    ui(*w).mnuEdit->trigger();
 
     EXPECT_EQ(diary.folder.dialogs.told,
               QStringList{diary.appDir + QStringLiteral("Datafile.txt を開けませんでした。")});
@@ -328,8 +330,8 @@ TEST(EditCommand, NothingToWatchTellsTheFullPathAndRedrawsAtOnce)
     }
     EXPECT_TRUE(NoChildLeft());
     if (c != MissingDiary) {
-        EXPECT_EQ(w->lblSys->text().toStdString(), kSysAfter.toStdString());
-        EXPECT_EQ(w->lblMean->text().toStdString(), kMeanAfter.toStdString());
+        EXPECT_EQ(ui(*w).lblSys->text().toStdString(), kSysAfter.toStdString());
+        EXPECT_EQ(ui(*w).lblMean->text().toStdString(), kMeanAfter.toStdString());
     }
     ExpectGraphsAsDrawnAfresh(diary, *w);
 }
@@ -346,7 +348,7 @@ TEST(EditCommand, WaitingForTheEditorCostsNoCpu)
     auto w = diary.Open();
 
     const double cpuBefore = CpuSeconds();
-    w->mnuEdit->trigger();
+    ui(*w).mnuEdit->trigger();
     const double cpuUsed = CpuSeconds() - cpuBefore;
 
     // The editor ran its three seconds and the command waited them out, asleep
@@ -379,22 +381,22 @@ TEST(EditCommand, WindowStaysUsableAndASecondEditWaitsInsideTheFirst)
             return false;
         }
     } counter(&paints);
-    w->picLongGraph->installEventFilter(&counter);
-    w->picLongGraph->update();
-    QCoreApplication::postEvent(w->txtAfter[2],
+    ui(*w).picLongGraph->installEventFilter(&counter);
+    ui(*w).picLongGraph->update();
+    QCoreApplication::postEvent(ui(*w).txtAfter[2],
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
 
     bool ranDuringWait = false;
     QStringList logWhenSecondStarted;
     QTimer::singleShot(400, w.get(), [&] {
         ranDuringWait = true;
-        EXPECT_EQ(w->txtAfter[2]->text(), QStringLiteral("7"));
+        EXPECT_EQ(ui(*w).txtAfter[2]->text(), QStringLiteral("7"));
         EXPECT_GT(paints, 0);
-        EXPECT_TRUE(w->mnuEdit->isEnabled());
+        EXPECT_TRUE(ui(*w).mnuEdit->isEnabled());
         logWhenSecondStarted = EditorLog();
-        w->mnuEdit->trigger();
+        ui(*w).mnuEdit->trigger();
     });
-    w->mnuEdit->trigger();
+    ui(*w).mnuEdit->trigger();
 
     EXPECT_TRUE(ranDuringWait);
     // The second editor started while the first was still open.

@@ -21,9 +21,11 @@
 
 #include "common/calendar.h"
 #include "support/program_folder.h"
+#include "support/window_controls.h"
 
 using namespace sanvelo;
 using sanvelo::test::ProgramFolder;
+using sanvelo::test::ui;
 
 namespace {
 
@@ -232,7 +234,7 @@ TEST_F(Soak, EverySaveLeavesTheDiaryTheModelExpects)
             folder.dialogs.answers.push_back(goOn);
         }
         for (std::size_t f = 0; f < 5; ++f)
-            window->txtAfter[f]->setText(QString::fromUtf8(typed[f]));
+            ui(*window).txtAfter[f]->setText(QString::fromUtf8(typed[f]));
 
         const std::string before = folder.Read(QStringLiteral("Datafile.txt")).toStdString();
         const auto start = std::chrono::steady_clock::now();
@@ -250,8 +252,8 @@ TEST_F(Soak, EverySaveLeavesTheDiaryTheModelExpects)
             }
             model.Save(std::string(date.written) + time.written, values + "\t", read);
             ++saved;
-            EXPECT_TRUE(window->txtAfter[2]->text().isEmpty() && window->txtAfter[4]->text().isEmpty()) << i;
-            EXPECT_EQ(window->lblstatus->text(), QStringLiteral("OK"));
+            EXPECT_TRUE(ui(*window).txtAfter[2]->text().isEmpty() && ui(*window).txtAfter[4]->text().isEmpty()) << i;
+            EXPECT_EQ(ui(*window).lblstatus->text(), QStringLiteral("OK"));
             EXPECT_FALSE(window->Dirty()) << i;
         } else {
             ++declined;

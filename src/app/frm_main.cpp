@@ -293,6 +293,7 @@ void frmMain::BuildMenus()
         if (i == mnuStartSub.size()) {
             QAction* item = mnuStart->addAction(QString());
             item->setCheckable(true);
+            item->setObjectName(QStringLiteral("mnuStartSub%1").arg(i));
             connect(item, &QAction::triggered, this, [this, i] { mnuStartSubClick(static_cast<int>(i)); });
             mnuStartSub.push_back(item);
         }
@@ -307,6 +308,7 @@ void frmMain::BuildMenus()
         if (j > 0) {
             QAction* item = mnuShort->addAction(QString());
             item->setCheckable(true);
+            item->setObjectName(QStringLiteral("mnuShortSub%1").arg(j));
             connect(item, &QAction::triggered, this, [this, j] { mnuShortSubClick(j); });
             mnuShortSub.push_back(item);
         }

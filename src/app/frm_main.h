@@ -47,7 +47,7 @@ struct MainContext {
 
 class frmMain : public QMainWindow {
 public:
-    // The entry fields in txtAfter, in the order the panel shows them.
+    // The entry fields, in the order the panel shows them (txtAfter0 to 4).
     static constexpr std::size_t kDateField = 0;
     static constexpr std::size_t kTimeField = 1;
     static constexpr std::size_t kHighField = 2;
@@ -73,27 +73,6 @@ public:
     modShortGraph& ShortGraph() { return *m_short; }
     // The diary as the last loads left it.
     const DiarySnapshot& Snapshot() const;
-
-    // The controls, named as the program names them.
-    CanvasWidget* picLongGraph = nullptr;
-    CanvasWidget* picShortGraph = nullptr;
-    QWidget* Picture1 = nullptr;
-    QLabel* lblstatus = nullptr;
-    QLabel* lblMean = nullptr;
-    QLabel* lblTextTip = nullptr;
-    QLabel* lblSys = nullptr;
-    QWidget* Frame1 = nullptr;
-    std::array<QLineEdit*, 5> txtAfter{};
-    QScrollBar* VScroll1 = nullptr;
-    std::array<QRadioButton*, 3> Opt{};
-    QCheckBox* chkPalse = nullptr;
-    QMenu* mnuStart = nullptr;
-    QMenu* mnuShort = nullptr;
-    std::vector<QAction*> mnuStartSub;
-    std::vector<QAction*> mnuShortSub;
-    QAction* mnuEdit = nullptr;
-    QAction* mnuHelp = nullptr;
-    QAction* mnuQuit = nullptr;
 
     // Twips of the window's client area (below the menu bar).
     double ClientWidthTwips() const;
@@ -127,6 +106,29 @@ private:
     void txtAfterChange(int index);
     bool txtAfterKeyPress(int index, QKeyEvent* event);
     void VScroll1Change();
+
+    // The controls, named as the program names them. Tests and assistive
+    // tools find them by these names as object names.
+    CanvasWidget* picLongGraph = nullptr;
+    CanvasWidget* picShortGraph = nullptr;
+    QWidget* Picture1 = nullptr;
+    QLabel* lblstatus = nullptr;
+    QLabel* lblMean = nullptr;
+    QLabel* lblTextTip = nullptr;
+    QLabel* lblSys = nullptr;
+    QWidget* Frame1 = nullptr;
+    std::array<QLineEdit*, 5> txtAfter{};
+    QScrollBar* VScroll1 = nullptr;
+    std::array<QRadioButton*, 3> Opt{};
+    QCheckBox* chkPalse = nullptr;
+    QMenu* mnuStart = nullptr;
+    QMenu* mnuShort = nullptr;
+    std::vector<QAction*> mnuStartSub;
+    std::vector<QAction*> mnuShortSub;
+    QAction* mnuEdit = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuQuit = nullptr;
+
 
     QString m_appDir;
     QString m_settingsPath;

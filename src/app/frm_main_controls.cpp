@@ -257,6 +257,7 @@ void frmMain::createMenus()
     auto addItem = [](QMenu* menu, std::vector<QAction*>& items) {
         QAction* item = menu->addAction(QString());
         item->setCheckable(true);
+        item->setObjectName(menu->objectName() + QStringLiteral("Sub0"));
         items.push_back(item);
     };
     addItem(mnuStart, mnuStartSub);
