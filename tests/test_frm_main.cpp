@@ -183,12 +183,12 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
 {
     ProgramFolder folder;
     folder.Write(QStringLiteral("Sanvelo.ini"),
-                 "[Work]\r\nSpan=5\r\nPalse=0\r\nLong=1\r\n[Windows]\r\nMain=1500,1200,9000,7500\r\n");
+                 "[Work]\r\nSpan=5\r\nPalse=0\r\nLong=1\r\n[Windows]\r\nMain=1500,1200,10500,7500\r\n");
     auto w = folder.Open();
     EXPECT_TRUE(ui(*w).Opt[1]->isChecked());
     EXPECT_FALSE(ui(*w).chkPalse->isChecked());
     EXPECT_EQ(w->ShortGraph().ShortSpan(), 5);
-    EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 600, 500));
+    EXPECT_EQ(w->frameGeometry(), QRect(100, 80, 700, 500));
     EXPECT_EQ(ini(folder, "Work", "Palse"), "0");
 
     // Values left out keep the design values: the client area at 1275, 2430
@@ -198,7 +198,7 @@ TEST(MainWindow, StoredPlacementAndOptionsAreRestored)
         const char* main;
         QRect frame;
     } parts[] = {
-        {",,9000,7500", QRect(85, 162, 600, 500)},
+        {",,10500,7500", QRect(85, 162, 700, 500)},
         {"1500,1200", QRect(100, 80, 713, 460 + menu)},
     };
     for (const auto& c : parts) {
@@ -250,9 +250,15 @@ TEST(MainWindow, MaximizedAndMinimizedStates)
     w->showMaximized();
     QApplication::processEvents();
     if (w->windowState() & Qt::WindowMaximized) {
-        // The graphs and the panel stay; only the status strip follows.
-        EXPECT_EQ(ui(*w).picLongGraph->geometry(), longBefore);
-        EXPECT_EQ(ui(*w).Frame1->geometry(), panelBefore);
+        // The graphs and the panel fill the larger window as they would a
+        // normal one of its size; the status strip follows the bottom edge.
+        const QSize client = w->centralWidget()->size();
+        ASSERT_GT(client.width(), longBefore.width());
+        const int H = ((client.height() * 15 - 330) / 2) / 15;
+        EXPECT_EQ(ui(*w).picLongGraph->geometry(), QRect(0, 0, client.width(), H));
+        EXPECT_EQ(ui(*w).Frame1->pos(), QPoint(client.width() - 101 - 8, H + 6));
+        EXPECT_EQ(ui(*w).Frame1->size(), panelBefore.size());
+        EXPECT_EQ(ui(*w).picLongGraph->image().size(), ui(*w).picLongGraph->size());
         EXPECT_EQ(ui(*w).Picture1->geometry().bottom(), w->centralWidget()->height() - 1);
 
         // Closing stores the normal placement and leaves the window normal.

@@ -90,7 +90,10 @@ frmMain::frmMain(const MainContext& context)
     // 6900 below the menu bar. A stored placement that leaves a part out keeps
     // the design value of that part.
     MoveTwips(this, 1275, 2430, 10695, 6900 + menuBar()->sizeHint().height() * m_screen->TwipsPerPixelY());
+    m_designGeometry = geometry();
     m_placement = std::make_unique<QWidgetPlacement>(*this, *m_screen);
+    fitFieldsToTheirLongestText();
+    m_leastClient = leastClientSize();
 
     startUp();
 }
@@ -101,12 +104,11 @@ const DiarySnapshot& frmMain::Snapshot() const { return m_diary->Snapshot(); }
 
 void frmMain::startUp()
 {
-    // The stored placement, or centred at the design size; once more when
-    // the window manager has framed the window, so the stored outer size and
-    // the centring count the frame.
-    auto restorePlacement = [this] { m_init->RestorePlacement(*m_placement, "Main"); };
-    restorePlacement();
-    m_placement->WhenFramed(restorePlacement);
+    // The stored placement, or centred at the design size, fitted to the
+    // screens; once more when the window manager has framed the window, so the
+    // stored outer size and the centring count the frame.
+    placeWindow();
+    m_placement->WhenFramed([this] { placeWindow(); });
 
     // The panel takes the system's button-face colour.
     {
@@ -175,8 +177,9 @@ void frmMain::layOut()
     const auto h16 = ToInt16((ClientHeightTwips() - kStatusStripHeight) / 2);
     const double H = h16 ? *h16 : (ClientHeightTwips() > 0 ? 32767 : -32768);
 
-    // Minimized or maximized: nothing is moved or redrawn.
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    // Minimized: nothing is moved or redrawn. A maximized window is laid out
+    // like a normal one of its size, so the graphs and the panel fill it.
+    if (windowState() & Qt::WindowMinimized)
         return;
 
     // The long-term graph across the top half, the short-term graph below it

@@ -5,6 +5,8 @@
 // work to them.
 
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <memory>
@@ -96,6 +98,11 @@ private:
     void ShowLastReading();
     void moveFocusOn(QWidget* from);
 
+    // Sizes that always fit (frm_main_sizes.cpp).
+    void fitFieldsToTheirLongestText();
+    QSize leastClientSize() const;
+    void placeWindow();
+
     // Handlers.
     void OptClick(int index);
     void chkPalseClick();
@@ -143,6 +150,10 @@ private:
     std::unique_ptr<modLongGraph> m_long;
     std::unique_ptr<modShortGraph> m_short;
     HelpViewer* m_help = nullptr;
+    // The window's design place and size (client area and menu bar, pixels)
+    // and the least client area at which everything in it shows.
+    QRect m_designGeometry;
+    QSize m_leastClient;
 
     bool m_dirty = false;
     bool m_loaded = false;

@@ -63,4 +63,20 @@ void DrawPressureGrid(Canvas& canvas, const AxisGeometry& g, int rangeTop, int r
     }
 }
 
+LabelRoom FrameLabelRoom(Canvas& canvas, double widthFactor, int days)
+{
+    constexpr int usualTop = 180;
+    constexpr int usualBottom = 40;
+    constexpr int gridStep = 10;
+    canvas.SetFontSize(kFrameFontSize);
+    const double textHeight = canvas.TextHeight("H");
+    // The plot stands 2.5 text heights shorter than the canvas (AxisGeometry);
+    // its grid steps must each be a text height at least.
+    const double height = textHeight * (2.5 + double(usualTop - usualBottom) / gridStep);
+    // Day i's label prints " dd " from the start of day i: the digits of one
+    // end where the next one's blank begins when a day is " dd" wide.
+    const double width = widthFactor * canvas.TextWidth("00000") + days * double(canvas.TextWidth(" 00"));
+    return {width, height};
+}
+
 } // namespace sanvelo

@@ -40,4 +40,15 @@ void DrawReferenceLines(Canvas& canvas, const AxisGeometry& g, int rangeBottom, 
 void DrawPressureGrid(Canvas& canvas, const AxisGeometry& g, int rangeTop, int rangeBottom, int gridStep,
                       float plotWidth, int pixelSize, Colour gridColor, Colour labelColor);
 
+// The least canvas, in twips, on which a frame's labels stand clear of one
+// another: the pressure labels of the usual range, 40 to 180 (a diary without
+// a reading above 180), at least one text height apart, and `days` day labels
+// of two digits with at least a blank between them. A wider range, or a
+// long-term graph of many months, labels more closely at any size.
+struct LabelRoom {
+    double width = 0;
+    double height = 0;
+};
+LabelRoom FrameLabelRoom(Canvas& canvas, double widthFactor, int days);
+
 } // namespace sanvelo

@@ -17,10 +17,13 @@ public:
     double TwipsPerPixelY() const override { return twipsPerPixel; }
     double WidthTwips() const override { return widthTwips; }
     double HeightTwips() const override { return heightTwips; }
+    // The screens a test lays out; none: the one screen above, without panels.
+    std::vector<ScreenArea> Areas() const override { return areas.empty() ? Screen::Areas() : areas; }
 
     double widthTwips;
     double heightTwips;
     double twipsPerPixel;
+    std::vector<ScreenArea> areas;
 };
 
 } // namespace sanvelo::test
