@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "graphs/frame_common.h"
 #include "graphs/mod_long_graph.h"
+#include "graphs/mod_short_graph.h"
 #include "platform/screen.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_screen.h"
@@ -287,6 +291,70 @@ TEST_F(LongFrameTest, MoreThan1365DaysAreDrawnWithWideHourCounts)
         EXPECT_LE(ticks[i].x1, right);
     }
     EXPECT_NEAR(right, 10695.0f - 0.4f * 450.0f, 1.0f);
+}
+
+// The least canvas the window gives each graph: there the labels of the usual
+// range and of the most days the graph labels stand apart, and a few twips
+// less in either direction would make them touch.
+TEST(FrameLabelRoom, IsTheLeastCanvasOnWhichLabelsStandApart)
+{
+    FixedClock clock{At(2026, 12, 13, 9, 30)};
+    FixedScreen screen;
+    modLongGraph longGraph{clock, screen};
+    modShortGraph shortGraph{clock, screen};
+    shortGraph.SetShortSpan(modShortGraph::MaxSpan);
+    const struct {
+        const char* graph;
+        double widthFactor;
+        int days;
+        std::function<const AxisGeometry&(RecordingCanvas&)> draw;
+    } graphs[] = {
+        {"long-term, 30 days", modLongGraph::WidthFactor, modLongGraph::MaxDayTicks,
+         [&](RecordingCanvas& c) -> const AxisGeometry& {
+             longGraph.DrawLongFrame(c, {180, 40}, At(2026, 11, 14), modLongGraph::MaxDayTicks);
+             return longGraph.Geometry();
+         }},
+        {"short-term, 7 days", modShortGraph::WidthFactor, modShortGraph::MaxSpan,
+         [&](RecordingCanvas& c) -> const AxisGeometry& {
+             shortGraph.DrawShortFrame(c, {180, 40});
+             return shortGraph.Geometry();
+         }},
+    };
+    constexpr float cw = RecordingCanvas::CharWidth;
+    constexpr float tolerance = 0.05f; // single precision of the places
+    for (const auto& g : graphs) {
+        SCOPED_TRACE(g.graph);
+        RecordingCanvas measuring;
+        const LabelRoom room = FrameLabelRoom(measuring, g.widthFactor, g.days);
+        EXPECT_FLOAT_EQ(room.height, 16.5 * RecordingCanvas::CharHeight);
+        EXPECT_FLOAT_EQ(room.width, g.widthFactor * 5 * cw + g.days * 3 * cw);
+
+        // The least gaps between labels on a canvas of the size given: pressure
+        // labels one below the other, and a day label's digits to the next one's.
+        auto gaps = [&](double width, double height) {
+            RecordingCanvas canvas(static_cast<float>(width), static_cast<float>(height));
+            const AxisGeometry& geometry = g.draw(canvas);
+            std::vector<CanvasOp> pressure, days;
+            for (const CanvasOp& op : canvas.Texts())
+                (op.y1 <= geometry.Baseline ? pressure : days).push_back(op);
+            EXPECT_EQ(pressure.size(), 15u);
+            EXPECT_EQ(days.size(), static_cast<std::size_t>(g.days));
+            float vertical = 1e9f, horizontal = 1e9f;
+            for (std::size_t i = 1; i < pressure.size(); ++i)
+                vertical = std::min(vertical, pressure[i - 1].y1 - pressure[i].y1 - RecordingCanvas::CharHeight);
+            for (std::size_t i = 1; i < days.size(); ++i) {
+                // " dd ": the digits lie between the blanks.
+                const float digitsEnd = days[i - 1].x1 + cw * static_cast<float>(days[i - 1].text.size() - 1);
+                horizontal = std::min(horizontal, days[i].x1 + cw - digitsEnd);
+            }
+            return std::pair{vertical, horizontal};
+        };
+        const auto [apartV, apartH] = gaps(room.width, room.height);
+        EXPECT_GE(apartV, -tolerance) << "pressure labels overlap";
+        EXPECT_GE(apartH, cw - tolerance) << "day labels closer than a blank";
+        EXPECT_LT(gaps(room.width, room.height - 20).first, 0.0f);
+        EXPECT_LT(gaps(room.width - 20, room.height).second, cw);
+    }
 }
 
 } // namespace

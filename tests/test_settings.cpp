@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/screen.h"
 #include "settings/mod_init.h"
+#include "settings/placement_fit.h"
 #include "settings/placement_window.h"
 
 #include <QDir>
@@ -28,6 +29,13 @@ void PrintTo(const QRect& r, std::ostream* os)
 {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
 }
+
+namespace sanvelo {
+void PrintTo(const TwipsRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << ")";
+}
+} // namespace sanvelo
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -640,6 +648,94 @@ TEST_F(ModInit, FailedWritesAreSilent)
     EXPECT_EQ(init.ReadWork("Span"), "");
     init.RestorePlacement(window, "Main");
     EXPECT_EQ(window.normal, kCentred);
+}
+
+// ------------------------------------------------------------ FitPlacement
+
+// The least outer size of the main window in these cases: 700 x 480 pixels.
+constexpr double kLeastW = 10500;
+constexpr double kLeastH = 7200;
+
+TEST(FitPlacement, KeepsWhatFitsAndBringsBackWhatDoesNot)
+{
+    const TwipsRect full{0, 0, kScreenW, kScreenH};
+    const ScreenArea primary{full, full};
+    // The same screen with a panel of 30 pixels along its top.
+    const ScreenArea paneled{full, {0, 450, kScreenW, kScreenH - 450}};
+    // A second screen of 1280 x 1024 pixels right of the primary one.
+    const TwipsRect right{kScreenW, 0, 19200, 15360};
+    const ScreenArea second{right, right};
+    // The primary screen right of a smaller one that starts the desktop.
+    const TwipsRect shifted{19200, 0, kScreenW, kScreenH};
+    const ScreenArea primaryOnTheRight{shifted, shifted};
+    const TwipsRect left{0, 0, 19200, 15360};
+    const ScreenArea leftOfPrimary{left, left};
+    // 1920 x 1080 pixels at 200 %: 960 x 540 of the program's pixels.
+    const TwipsRect half{0, 0, kScreenW / 2, kScreenH / 2};
+    const ScreenArea doubled{half, half};
+    // A screen smaller than the window's least size.
+    const TwipsRect tiny{0, 0, 9600, 5760};
+    const ScreenArea small{tiny, tiny};
+
+    const struct Case {
+        const char* what;
+        TwipsRect asked;
+        std::vector<ScreenArea> screens;
+        TwipsRect frame;
+        double leastW = kLeastW, leastH = kLeastH;
+    } cases[] = {
+        {"on the screen and large enough: as asked", {1500, 1200, 12000, 9000}, {primary}, {1500, 1200, 12000, 9000}},
+        {"smaller than the least size: grown in place", {1500, 1200, 3000, 2000}, {primary},
+         {1500, 1200, kLeastW, kLeastH}},
+        {"partly off the screen: as asked", {24000, 12000, 12000, 9000}, {primary}, {24000, 12000, 12000, 9000}},
+        {"a screen's left of the primary, gone: centred on the primary", {-15000, 3000, 12000, 9000}, {primary},
+         {8400, 3600, 12000, 9000}},
+        {"below the screen: centred", {1500, 40000, 12000, 9000}, {primary}, {8400, 3600, 12000, 9000}},
+        {"gone and too small: centred at the least size", {-30000, -30000, 1500, 1500}, {primary},
+         {9150, 4500, kLeastW, kLeastH}},
+        {"gone and larger than the screen: the screen", {-90000, 0, 60000, 30000}, {primary}, full},
+        {"centred clear of the panel", {-90000, 0, 12000, 16000}, {paneled}, {8400, 450, 12000, 15750}},
+        {"on the second screen: as asked", {30000, 1500, 12000, 9000}, {primary, second}, {30000, 1500, 12000, 9000}},
+        {"gone from the second screen: centred on the primary", {50000, 1500, 12000, 9000}, {primary, second},
+         {8400, 3600, 12000, 9000}},
+        {"the primary right of another: centred on it", {-90000, 0, 12000, 9000}, {primaryOnTheRight, leftOfPrimary},
+         {27600, 3600, 12000, 9000}},
+        {"larger than its screen at 200 %: shrunk and moved onto it", {1500, 1200, 21390, 11490}, {doubled}, half},
+        {"wider only: moved left, top kept", {3000, 300, 16000, 7500}, {doubled}, {0, 300, 14400, 7500}},
+        {"larger than the screen it lies on most", {27000, 1500, 21000, 16000}, {primary, second},
+         {kScreenW, 0, 19200, 15360}},
+        {"a screen smaller than the least size: the screen", {0, 0, 10695, 7500}, {small}, tiny, 9600, 5760},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FittedPlacement fit = FitPlacement(c.asked, kLeastW, kLeastH, c.screens);
+        EXPECT_EQ(fit.frame, c.frame);
+        EXPECT_EQ(fit.leastWidth, c.leastW);
+        EXPECT_EQ(fit.leastHeight, c.leastH);
+    }
+}
+
+TEST(FitPlacement, AScreenLeftOutByThePlatformIsTheOneScreenOfTheSizeTold)
+{
+    FixedScreen screen(kScreenW, kScreenH);
+    const std::vector<ScreenArea> areas = screen.Areas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].whole, (TwipsRect{0, 0, kScreenW, kScreenH}));
+    EXPECT_EQ(FitPlacement({-40000, 0, 12000, 9000}, kLeastW, kLeastH, areas).frame,
+              (TwipsRect{8400, 3600, 12000, 9000}));
+    // No screen at all (a platform without one): only the least size holds.
+    EXPECT_EQ(FitPlacement({-40000, 0, 3000, 9000}, kLeastW, kLeastH, {}).frame,
+              (TwipsRect{-40000, 0, kLeastW, 9000}));
+}
+
+// Worked out on paper, a left edge beyond the screen centres the window for
+// the size it had before the stored one, as on a real window.
+TEST_F(ModInit, RestorePlacementOnAPlannedWindowCentresForTheSizeBeforeTheStoredOne)
+{
+    m_init.SaveSetting("Windows", "Main", "99999,1200,6000,5000");
+    PlannedPlacement plan({1275, 2430, 10815, 7590});
+    m_init.RestorePlacement(plan, "Main");
+    EXPECT_EQ(plan.Rect(), (TwipsRect{8992, 1200, 6000, 5000}));
 }
 
 // ------------------------------------------------------- QWidgetPlacement
