@@ -33,8 +33,10 @@ constexpr double kPanelWidth = 1515;
 constexpr double kPanelHeight = 2955;
 
 // A line edit keeps this many pixels of its own on either side of its text,
-// inside its contents rectangle and text margins.
+// inside its contents rectangle and text margins; and it shows a text whole
+// only with a pixel and the cursor's width to spare, else it scrolls it.
 constexpr int kLineEditInnerMargin = 2;
+constexpr int kLineEditSpare = 1;
 
 int pixels(double twips, double twipsPerPixel) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
 
@@ -44,10 +46,11 @@ int pixelsHolding(double twips, double twipsPerPixel)
     return static_cast<int>(std::ceil(twips / twipsPerPixel - 1e-6));
 }
 
-// The width the field lays its text out in, the narrower of its look with and
+// The widest text the field shows whole, in the narrower of its looks with and
 // without the focus: a focus frame may be drawn thicker.
 int textRoom(const QLineEdit& field)
 {
+    const int cursor = field.style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, &field);
     int room = field.width();
     for (bool focused : {false, true}) {
         QStyleOptionFrame option;
@@ -62,7 +65,8 @@ int textRoom(const QLineEdit& field)
             option.state &= ~QStyle::State_HasFocus;
         const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
         const QMargins margins = field.textMargins();
-        room = std::min(room, contents.width() - margins.left() - margins.right() - 2 * kLineEditInnerMargin);
+        room = std::min(room, contents.width() - margins.left() - margins.right() - 2 * kLineEditInnerMargin -
+                                  kLineEditSpare - cursor);
     }
     return room;
 }
