@@ -20,6 +20,7 @@ SANVELO_TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   openbox wmctrl # the placement test needs a window manager that frames windows
+  imagemagick # the maximized-window test looks at the window's pixels with import
   locales # the number test builds a decimal-comma locale from its sources
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )

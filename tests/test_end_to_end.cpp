@@ -1,9 +1,11 @@
 // The real program under Xvfb in a fresh program folder: a reading typed with
 // xdotool, the window closed with Alt+X, then the diary and the settings file
-// checked byte for byte; and the stored placement under a window manager.
+// checked byte for byte; and the stored placement, the least size, a
+// maximized window and the scale of 200 % under a window manager.
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -356,4 +358,279 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
         waitForSize(window, QRegularExpression(QStringLiteral("^1024x")));
     });
     EXPECT_EQ(second, first);
+}
+
+namespace {
+
+// The program under openbox on its own display, started again and again from
+// one program folder.
+class Desktop {
+public:
+    // False with the reason when the test cannot run here.
+    bool Start(QString* why)
+    {
+        for (const char* tool : {"xdotool", "openbox", "wmctrl"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                *why = QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+                return false;
+            }
+        if (!m_display.Start(why))
+            return false;
+        if (!m_wm.Start(m_display.Display(), why))
+            return false;
+        if (!m_folder.isValid()) {
+            *why = QStringLiteral("no temporary folder");
+            return false;
+        }
+        const QString binary = qEnvironmentVariable("SANVELO_BINARY", QStringLiteral(SANVELO_PROGRAM));
+        if (!QFile::copy(binary, m_folder.filePath(QStringLiteral("sanvelo")))) {
+            *why = QStringLiteral("the program could not be copied");
+            return false;
+        }
+        return true;
+    }
+
+    const QString& Display() const { return m_display.Display(); }
+    QString Path(const QString& name) const { return m_folder.filePath(name); }
+    void WriteSettings(const QByteArray& ini) const
+    {
+        QFile f(Path(QStringLiteral("Sanvelo.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+    }
+
+    // Starts the program with the environment values given, lets act do
+    // something to its window, quits with Alt+X and gives the four stored
+    // numbers of the placement; empty after a failure, which it reports.
+    std::vector<int> Run(const std::function<void(const QString& window)>& act,
+                         const QStringList& environment = {})
+    {
+        QProcess app;
+        QProcessEnvironment env = desktopEnvironment(Display());
+        for (const QString& value : environment)
+            env.insert(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1));
+        app.setProcessEnvironment(env);
+        app.setProgram(Path(QStringLiteral("sanvelo")));
+        app.start();
+        if (!app.waitForStarted(5000)) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        QString errors;
+        const QString window = waitForWindow(Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "the window did not appear: " << errors.toStdString();
+            app.kill();
+            app.waitForFinished(3000);
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        act(window);
+        xdotool(Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool(Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+        if (!app.waitForFinished(15000)) {
+            ADD_FAILURE() << "Alt+X did not end the program";
+            app.kill();
+            app.waitForFinished(3000);
+            return {};
+        }
+        const QByteArray ini = readFile(Path(QStringLiteral("Sanvelo.ini")));
+        const auto m = QRegularExpression(QStringLiteral("Main=(-?\\d+),(-?\\d+),(\\d+),(\\d+)\r\n"))
+                           .match(QString::fromLatin1(ini));
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << "no placement stored: " << ini.toStdString();
+            return {};
+        }
+        return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+    }
+
+    // The size of the window's client area (menu bar included), in pixels
+    // of the screen.
+    QSize ClientSize(const QString& window) const
+    {
+        const QString geometry = xdotool(Display(), {QStringLiteral("getwindowgeometry"), window});
+        const auto m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
+    // Waits until the client area's size is what `wanted` says of it.
+    bool WaitForSize(const QString& window, const std::function<bool(QSize)>& wanted) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        QSize size;
+        while (std::chrono::steady_clock::now() < deadline) {
+            size = ClientSize(window);
+            if (wanted(size))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the window's size stayed " << size.width() << "x" << size.height();
+        return false;
+    }
+
+    // The window's client area as it is on the screen.
+    QImage Grab(const QString& window) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(desktopEnvironment(Display()));
+        p.start(QStandardPaths::findExecutable(QStringLiteral("import")),
+                {QStringLiteral("-window"), window, QStringLiteral("png:-")});
+        if (!p.waitForFinished(10000))
+            return {};
+        return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    }
+
+private:
+    VirtualDisplay m_display;
+    WindowManager m_wm;
+    QTemporaryDir m_folder;
+};
+
+// The 1024 x 768 screen of the virtual display in twips, and where a size is
+// centred on it: in twips, the remainder dropped, then in whole pixels.
+constexpr int kScreenW = 15360;
+constexpr int kScreenH = 11520;
+int centredOn(int screen, int size) { return static_cast<int>(std::lround(((screen - size) / 2) / 15.0)) * 15; }
+
+} // namespace
+
+// A placement stored on another desktop opens where the window can be seen,
+// and the window never becomes smaller than its controls need, whatever the
+// stored placement or the user asks.
+TEST(EndToEnd, UnderAWindowManagerStoredPlacementsAreMendedAndTheLeastSizeHolds)
+{
+    Desktop desktop;
+    QString why;
+    if (!desktop.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+
+    // The design size, frame included, centred.
+    const std::vector<int> design = desktop.Run([](const QString&) {});
+    ASSERT_EQ(design.size(), 4u);
+
+    // A left edge beyond the screen centres the window for the design size it
+    // had before the stored size was applied, frame counted; the stored top
+    // edge and size are applied after that.
+    desktop.WriteSettings("[Windows]\r\nMain=99999,1500,12000,9000\r\n");
+    EXPECT_EQ(desktop.Run([](const QString&) {}), (std::vector<int>{design[0], 1500, 12000, 9000}));
+
+    // Off every screen (a monitor unplugged since): centred on the screen at
+    // the stored size.
+    desktop.WriteSettings("[Windows]\r\nMain=-40000,-30000,12000,9000\r\n");
+    EXPECT_EQ(desktop.Run([](const QString&) {}),
+              (std::vector<int>{centredOn(kScreenW, 12000), centredOn(kScreenH, 9000), 12000, 9000}));
+
+    // A stored size below the least opens at the least size, where it is, and
+    // the window manager keeps the window from being made smaller.
+    desktop.WriteSettings("[Windows]\r\nMain=1500,1200,3000,2000\r\n");
+    QSize opened, afterShrinking;
+    const std::vector<int> least = desktop.Run([&](const QString& window) {
+        opened = desktop.ClientSize(window);
+        xdotool(desktop.Display(), {QStringLiteral("windowsize"), window, QStringLiteral("200"), QStringLiteral("150")});
+        // The window manager handles requests in order: once the move that
+        // follows has been made, so has the resize.
+        xdotool(desktop.Display(),
+                {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("60"), QStringLiteral("50")});
+        afterShrinking = desktop.ClientSize(window);
+    });
+    ASSERT_EQ(least.size(), 4u);
+    EXPECT_LT(opened.width(), 10695 / 15) << "the least size is below the design size";
+    EXPECT_GT(opened.width(), 3000 / 15);
+    EXPECT_GT(opened.height(), 2000 / 15);
+    EXPECT_EQ(afterShrinking, opened);
+    EXPECT_GT(least[2], 3000);
+    EXPECT_GT(least[3], 2000);
+    EXPECT_LT(least[2], design[2]);
+    EXPECT_LE(least[3], design[3]);
+}
+
+// A maximized window lays its graphs and its panel out over the whole of it:
+// the long-term graph's grid reaches the right edge, the short-term graph's
+// the bottom, and the panel stands at the right.
+TEST(EndToEnd, AMaximizedWindowIsFilledByItsGraphs)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import (ImageMagick) is not installed; this test needs it";
+    Desktop desktop;
+    QString why;
+    if (!desktop.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+
+    auto isGrid = [](QRgb p) { return qAbs(qRed(p) - 128) < 24 && qAbs(qGreen(p) - 128) < 24 && qBlue(p) < 40; };
+    auto isPanel = [](QRgb p) { return qRed(p) > 180 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); };
+    QString seen;
+    bool filled = false;
+    const std::vector<int> stored = desktop.Run([&](const QString& window) {
+        const QSize normal = desktop.ClientSize(window);
+        xtool(desktop.Display(), QStringLiteral("wmctrl"),
+              {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
+               QStringLiteral("add,maximized_vert,maximized_horz")});
+        if (!desktop.WaitForSize(window, [&](QSize s) { return s.width() == 1024 && s.height() > normal.height(); }))
+            return;
+        // The window is redrawn after the window manager has resized it;
+        // looked at until it is, for ten seconds at most.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!filled && std::chrono::steady_clock::now() < deadline) {
+            const QImage image = desktop.Grab(window);
+            if (image.isNull()) {
+                seen = QStringLiteral("no image");
+                continue;
+            }
+            const int w = image.width();
+            const int h = image.height();
+            int gridRight = 0, gridBottom = 0, panelRight = 0;
+            // Near the right edge, in the upper half: the long-term grid.
+            for (int y = 0; y < h / 2; ++y)
+                gridRight += isGrid(image.pixel(w - 20, y));
+            // Across the middle, just above the status strip: the short-term
+            // graph's baseline and ticks.
+            for (int y = h - 70; y < h - 25; ++y)
+                gridBottom += isGrid(image.pixel(w / 2, y));
+            // Near the right edge, in the lower half: the panel.
+            for (int y = h / 2; y < h - 30; ++y)
+                panelRight += isPanel(image.pixel(w - 20, y));
+            seen = QStringLiteral("%1x%2: %3 grid pixels at the right, %4 at the bottom, %5 panel pixels")
+                       .arg(w).arg(h).arg(gridRight).arg(gridBottom).arg(panelRight);
+            filled = gridRight >= 5 && gridBottom >= 1 && panelRight >= 50;
+            if (!filled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    EXPECT_TRUE(filled) << seen.toStdString();
+    // The stored placement is the normal one, not the maximized window's.
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_LT(stored[2], kScreenW);
+}
+
+// At 200 % the design window is larger than the 1024 x 768 screen, and a
+// placement stored at 100 % is larger still: the window fits the screen.
+TEST(EndToEnd, AtDoubleScaleTheWindowFitsTheScreen)
+{
+    Desktop desktop;
+    QString why;
+    if (!desktop.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QStringList doubled{QStringLiteral("QT_SCALE_FACTOR=2")};
+    // The screen as the program sees it at 200 %: 512 x 384 of its pixels.
+    const std::vector<int> screen{0, 0, kScreenW / 2, kScreenH / 2};
+
+    const struct {
+        const char* what;
+        QByteArray ini;
+    } cases[] = {
+        {"first start", ""},
+        {"stored at 100 %", "[Windows]\r\nMain=4650,2130,10725,7395\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ini.isEmpty())
+            QFile::remove(desktop.Path(QStringLiteral("Sanvelo.ini")));
+        else
+            desktop.WriteSettings(c.ini);
+        QSize client;
+        EXPECT_EQ(desktop.Run([&](const QString& window) { client = desktop.ClientSize(window); }, doubled), screen);
+        // Inside the screen's 1024 x 768 pixels, the frame around it.
+        EXPECT_LE(client.width(), 1024);
+        EXPECT_LE(client.height(), 768);
+    }
 }
