@@ -35,8 +35,8 @@ constexpr int kMaxCellLines = 16;
 constexpr int kShortGraphDays = 7;
 
 // The heights of the first page's parts, in millimetres.
-constexpr double kLongGraphMm = 62.0;
-constexpr double kShortGraphMm = 48.0;
+constexpr double kLongGraphMm = 56.0;
+constexpr double kShortGraphMm = 44.0;
 
 // The columns of the table and their share of the width.
 enum Column { DateColumn, MorningColumn, EveningColumn, DaytimeColumn, NotesColumn, ColumnCount };
@@ -290,7 +290,7 @@ private:
         edges[ColumnCount] = m_content.right();
         return edges;
     }
-    double padding() const { return mm(1.2); }
+    double padding() const { return mm(0.9); }
 
     std::vector<QString> wrap(const QString& text, const QFont& font, double width) const
     {
