@@ -21,6 +21,7 @@ SANVELO_TEST_PACKAGES=(
   xvfb xauth xdotool
   openbox wmctrl # the placement test needs a window manager that frames windows
   locales # the number test builds a decimal-comma locale from its sources
+  poppler-utils # the report tests read the printed PDF back with pdftotext and pdftoppm
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )
 
