@@ -126,7 +126,8 @@ TEST(PrintEndToEnd, TheKeyboardAloneSavesTheReportAsAPdf)
     // A name typed over the proposed one gets the ending ".pdf".
     ASSERT_TRUE(openSaveDialog()) << "no save dialog the second time";
     key("ctrl+a");
-    Xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("for-the-doctor")});
+    Xdotool(d, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                QStringLiteral("for-the-doctor")});
     key("Return");
     EXPECT_TRUE(WaitForPdf(QDir(documents).filePath(QStringLiteral("for-the-doctor.pdf")), 20000));
 

@@ -89,7 +89,8 @@ TEST_F(ReportPdf, TheWeekMeansAreTheOnesWorkedOutByHand)
                               Line(At(2026, 12, 10, 12, 0), 200, 120) + Line(At(2026, 12, 12, 7, 0), 136, 86) +
                               Line(At(2026, 12, 13, 18, 0), 124, 76);
     const QString pdf = Make(diary, At(2026, 11, 30), At(2026, 12, 13));
-    EXPECT_EQ(test::PdfLinesStartingWith(test::PdfPages(pdf), QStringLiteral("週平均")).join(QLatin1Char('\n')).toStdString(),
+    const QStringList means = test::PdfLinesStartingWith(test::PdfPages(pdf), QStringLiteral("週平均"));
+    EXPECT_EQ(means.join(QLatin1Char('\n')).toStdString(),
               "週平均 ▲180.0/110.0（1回） — 朝晩平均 —\n"
               "週平均 ▲135.3/85.3（3回） 122.0/73.0（2回） 朝晩平均 128.7/79.2（5回）");
     const QString text = test::PdfTextSqueezed(pdf);

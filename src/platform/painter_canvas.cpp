@@ -78,7 +78,8 @@ QColor PainterCanvas::PaperColour(Colour c)
     case BackColour:
         return Qt::white;
     default:
-        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+        return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                      static_cast<int>((c >> 16) & 0xFF));
     }
 }
 

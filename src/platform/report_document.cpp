@@ -46,7 +46,7 @@ const QColor kRuleColour(150, 150, 150);
 const QColor kHeaderFill(225, 225, 225);
 const QColor kSummaryFill(240, 240, 240);
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
 QFont mincho(double points, bool bold = false)
 {
@@ -77,7 +77,7 @@ const char* modeCaption(const std::optional<int>& mode)
 // "2026/11/16（月）〜 2026/12/13（日）".
 QString periodText(const ReportPeriod& p)
 {
-    return q(FullDateText(p.First) + WeekdayText(p.First) + "〜 " + FullDateText(p.Last) + WeekdayText(p.Last));
+    return fromStd(FullDateText(p.First) + WeekdayText(p.First) + "〜 " + FullDateText(p.Last) + WeekdayText(p.Last));
 }
 
 // The graphs see the period's last day as today: the short-term graph ends
@@ -206,7 +206,7 @@ private:
         y += mm(1.5);
         const ReportPeriod& p = m_request.Period;
         return paintLines({QStringLiteral("期間　%1（%2日間）").arg(periodText(p)).arg(p.Days()),
-                           QStringLiteral("作成日　%1").arg(q(FullDateText(m_request.MadeAt)))},
+                           QStringLiteral("作成日　%1").arg(fromStd(FullDateText(m_request.MadeAt)))},
                           m_text, y);
     }
 
@@ -244,7 +244,7 @@ private:
         const PeriodClock clock(p.Last);
         const PaperScreen screen;
 
-        QString longCaption = QStringLiteral("長期グラフ　%1〜%2").arg(q(FullDateText(p.First)), q(FullDateText(p.Last)));
+        QString longCaption = QStringLiteral("長期グラフ　%1〜%2").arg(fromStd(FullDateText(p.First)), fromStd(FullDateText(p.Last)));
         if (const QString mode = QString::fromUtf8(modeCaption(m_request.LongMode)); !mode.isEmpty())
             longCaption += QStringLiteral("（%1）").arg(mode);
         longCaption += QStringLiteral("　点線：130 と 85 mmHg");
@@ -264,7 +264,7 @@ private:
 
         const DateTime shortFirst = AddDays(p.Last, 1 - kShortGraphDays);
         QString shortCaption = QStringLiteral("短期グラフ　直近7日　%1〜%2")
-                                   .arg(q(FullDateText(shortFirst)), q(FullDateText(p.Last)));
+                                   .arg(fromStd(FullDateText(shortFirst)), fromStd(FullDateText(p.Last)));
         if (m_request.Pulse)
             shortCaption += QStringLiteral("　緑の線：脈拍");
         const QRectF shortBox = graphBox(shortCaption, longBox.bottom() + mm(3), kShortGraphMm);
@@ -340,7 +340,7 @@ private:
     {
         QStringList texts;
         for (const Reading& r : readings)
-            texts << q(ReadingCellText(r));
+            texts << fromStd(ReadingCellText(r));
         return texts;
     }
 
@@ -349,7 +349,7 @@ private:
         if (!mean)
             return QStringLiteral("—");
         return QStringLiteral("%1%2（%3回）")
-            .arg(mean->IsHigh() ? QStringLiteral("▲") : QString(), q(PressureMeanText(*mean)))
+            .arg(mean->IsHigh() ? QStringLiteral("▲") : QString(), fromStd(PressureMeanText(*mean)))
             .arg(mean->Count);
     }
 
@@ -372,13 +372,13 @@ private:
                 Row row;
                 row.kind = Row::Day;
                 row.firstOfWeek = rows.empty();
-                row.cells[DateColumn] = cell({q(DayLabel(day.Day))}, width(DateColumn));
+                row.cells[DateColumn] = cell({fromStd(DayLabel(day.Day))}, width(DateColumn));
                 row.cells[MorningColumn] = cell(readingTexts(day.Morning), width(MorningColumn));
                 row.cells[EveningColumn] = cell(readingTexts(day.Evening), width(EveningColumn));
                 row.cells[DaytimeColumn] = cell(readingTexts(day.Daytime), width(DaytimeColumn));
                 QStringList notes;
                 for (const std::string& note : day.Notes)
-                    notes << q(note);
+                    notes << fromStd(note);
                 row.cells[NotesColumn] = cell(notes, width(NotesColumn));
                 row.height = rowHeight(row);
                 rows.push_back(std::move(row));
@@ -433,9 +433,10 @@ private:
             const double header = headerPlaced ? 0 : m_header.height;
             const bool fitsHere = y + header + height <= bottom;
             const bool fitsOnAPage = pageTop + m_header.height + height <= bottom;
-            if (!fitsHere && fitsOnAPage) {
+            // A first page whose graphs leave no room for the first week
+            // carries the graphs alone.
+            if (!fitsHere && fitsOnAPage)
                 newPage();
-            }
             for (const Row& row : week) {
                 const double needed = (headerPlaced ? 0 : m_header.height) + row.height;
                 if (y + needed > bottom && !(pages.back().rows.empty() && y == pageTop))
@@ -443,7 +444,6 @@ private:
                 place(row);
             }
         }
-        // A first page whose graphs left no room for a week carries none.
         return pages;
     }
 

@@ -77,8 +77,8 @@ QString WaitForWindow(const QString& display, const QString& namePattern, int ti
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        const QString found = Xdotool(
-            display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
+        const QString found = Xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), namePattern});
         if (!found.isEmpty())
             return found.split(QLatin1Char('\n')).value(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
