@@ -22,6 +22,7 @@ SANVELO_TEST_PACKAGES=(
   openbox wmctrl # the placement test needs a window manager that frames windows
   imagemagick # the maximized-window test looks at the window's pixels with import
   locales # the number test builds a decimal-comma locale from its sources
+  poppler-utils # the report tests read the printed PDF back with pdftotext and pdftoppm
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )
 

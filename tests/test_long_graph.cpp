@@ -155,6 +155,33 @@ TEST_F(LongGraphTest, ReadoutsRunOnlyWhenThereAreReadingsAndEvenWithoutAScale)
     EXPECT_TRUE(Series().empty());
 }
 
+TEST_F(LongGraphTest, AGivenLastDayEndsTheGraphWhateverWasMeasured)
+{
+    // A printed period ends on its own last day: before the last reading, on
+    // it, after it, and without readings at all.
+    const struct {
+        std::vector<Reading3> diary;
+        DateTime lastDay;
+        int days;
+    } cases[] = {
+        {{{At(2026, 1, 14, 7, 30), 130, 80}, {At(2026, 2, 20, 21, 0), 135, 85}}, At(2026, 2, 10), 28},
+        {{{At(2026, 1, 14, 7, 30), 130, 80}, {At(2026, 2, 20, 21, 0), 135, 85}}, At(2026, 2, 20, 23, 59), 38},
+        {{{At(2026, 1, 14, 7, 30), 130, 80}}, At(2026, 2, 20), 38},
+        {{}, At(2026, 2, 20), 38},
+    };
+    for (const auto& c : cases) {
+        Write(c.diary);
+        modLongGraph::Host host{modLongGraph::AllData, "2026/01/14", {}};
+        host.lastDay = c.lastDay;
+        graph.RedrawLong(canvas, diary, host);
+        EXPECT_EQ(graph.LongStart(), At(2026, 1, 14));
+        EXPECT_EQ(graph.LongDays(), c.days) << FormatDateTime(c.lastDay, DatePattern::YyMmDd);
+        // The plot spans those days, its scale measured from them.
+        EXPECT_FLOAT_EQ(graph.Geometry().XScale,
+                        static_cast<float>((canvas.Width() - 1.4 * graph.Geometry().LeftMargin) / c.days / 24));
+    }
+}
+
 TEST_F(LongGraphTest, StoredStartDayPassesOverEarlierReadings)
 {
     Write({{At(2001, 12, 30, 7, 0), 170, 100}, {At(2002, 1, 2, 7, 0), 130, 80}, {At(2002, 1, 3, 7, 0), 140, 85}});

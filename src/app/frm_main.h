@@ -36,6 +36,7 @@ class QWidgetPlacement;
 class Screen;
 class modLongGraph;
 class modShortGraph;
+struct ReportRequest;
 
 // What the window needs from outside: where it lives and the faces of the
 // platform. Tests point AppDir at a temporary folder and replace the clock and
@@ -110,6 +111,11 @@ private:
     void mnuShortSubClick(int index);
     void mnuEditClick();
     void mnuHelpClick();
+    // The printed report (frm_main_print.cpp).
+    void createPrintMenu();
+    ReportRequest reportRequest();
+    void mnuPrintOutClick();
+    void mnuSavePdfClick();
     void txtAfterChange(int index);
     bool txtAfterKeyPress(int index, QKeyEvent* event);
     void VScroll1Change();
@@ -135,6 +141,10 @@ private:
     QAction* mnuEdit = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuQuit = nullptr;
+    QMenu* mnuPrint = nullptr;
+    QAction* mnuPrintOut = nullptr;
+    QAction* mnuSavePdf = nullptr;
+    std::array<QAction*, 3> mnuPeriod{};
 
 
     QString m_appDir;

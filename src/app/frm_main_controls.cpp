@@ -265,6 +265,8 @@ void frmMain::createMenus()
     // Item 0 answers a click like every item BuildMenus adds after it.
     connect(mnuStartSub[0], &QAction::triggered, this, [this] { mnuStartSubClick(0); });
     connect(mnuShortSub[0], &QAction::triggered, this, [this] { mnuShortSubClick(0); });
+
+    createPrintMenu();
 }
 
 } // namespace sanvelo

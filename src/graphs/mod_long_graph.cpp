@@ -203,7 +203,8 @@ void modLongGraph::RedrawLong(Canvas& canvas, const DiarySnapshot& diary, const 
 {
     const std::vector<Reading>& list = diary.LongReadings;
     const DateTime start = startDayFor(list, host.startDay);
-    DrawLongFrame(canvas, diary.Range(), start, daysFor(list, start));
+    DrawLongFrame(canvas, diary.Range(), start,
+                  host.lastDay ? saturatedInt(1 + DayDiff(start, *host.lastDay)) : daysFor(list, start));
     if (list.empty())
         return; // nothing to draw; the readouts keep their texts
     canvas.SetDrawWidth(1);

@@ -45,6 +45,10 @@ public:
         // Runs after the series when there is at least one reading: the
         // window's seven-day mean and last-reading text.
         std::function<void()> readouts;
+        // The day the graph ends on; the day of the last reading (or today
+        // without readings) when not given. A printed period ends on its own
+        // last day, whatever was measured on it.
+        std::optional<DateTime> lastDay;
     };
 
     // screen gives PixelSize; clock gives today.

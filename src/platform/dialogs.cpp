@@ -1,6 +1,10 @@
 #include "platform/dialogs.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace sanvelo {
 
@@ -19,6 +23,30 @@ void MessageBoxDialogs::Tell(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_owner);
     box.exec();
+}
+
+QString MessageBoxDialogs::AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter)
+{
+    const QFileInfo proposed(proposedPath);
+    QFileDialog dialog(m_owner, title, proposed.absolutePath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog: the question about a file that is already there is the
+    // program's (the caller asks it), and a desktop's native dialog would ask
+    // it a second time. It also answers the keyboard the same on every desktop.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // A name typed without its ending gets the proposed one.
+    dialog.setDefaultSuffix(proposed.suffix());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+bool MessageBoxDialogs::AskPrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, m_owner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace sanvelo

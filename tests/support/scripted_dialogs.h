@@ -3,13 +3,15 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "platform/dialogs.h"
 
 namespace sanvelo::test {
 
 // Answers questions from a queue (Yes when it runs dry) and records every
-// text shown, so no test ever blocks on a modal box.
+// text shown, so no test ever blocks on a modal box. The file and print
+// dialogs answer from queues of their own and are cancelled when those run dry.
 class ScriptedDialogs final : public Dialogs {
 public:
     bool AskYesNo(const QString& text) override
@@ -22,10 +24,39 @@ public:
         return answer;
     }
     void Tell(const QString& text) override { told.push_back(text); }
+    QString AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter) override
+    {
+        saveTitles.push_back(title);
+        proposedPaths.push_back(proposedPath);
+        saveFilters.push_back(filter);
+        if (saveNames.empty())
+            return {};
+        QString name = saveNames.front();
+        saveNames.pop_front();
+        return name;
+    }
+    bool AskPrinter(QPrinter& printer) override
+    {
+        ++printDialogs;
+        if (printerSteps.empty())
+            return false;
+        auto step = std::move(printerSteps.front());
+        printerSteps.pop_front();
+        return step(printer);
+    }
 
     std::deque<bool> answers;
     QStringList asked;
     QStringList told;
+
+    // The files the save dialogs choose, in turn; an empty one cancels.
+    std::deque<QString> saveNames;
+    QStringList saveTitles;
+    QStringList proposedPaths;
+    QStringList saveFilters;
+    // What the print dialogs do to the printer, in turn; false cancels.
+    std::deque<std::function<bool(QPrinter&)>> printerSteps;
+    int printDialogs = 0;
 };
 
 } // namespace sanvelo::test

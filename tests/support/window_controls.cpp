@@ -59,6 +59,10 @@ WindowControls ui(const QWidget& window)
     c.mnuEdit = find<QAction>(window, QStringLiteral("mnuEdit"));
     c.mnuHelp = find<QAction>(window, QStringLiteral("mnuHelp"));
     c.mnuQuit = find<QAction>(window, QStringLiteral("mnuQuit"));
+    c.mnuPrint = find<QMenu>(window, QStringLiteral("mnuPrint"));
+    c.mnuPrintOut = find<QAction>(window, QStringLiteral("mnuPrintOut"));
+    c.mnuSavePdf = find<QAction>(window, QStringLiteral("mnuSavePdf"));
+    c.mnuPeriod = items(window, QStringLiteral("mnuPeriod"));
     return c;
 }
 

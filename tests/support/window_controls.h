@@ -43,6 +43,11 @@ struct WindowControls {
     QAction* mnuEdit = nullptr;
     QAction* mnuHelp = nullptr;
     QAction* mnuQuit = nullptr;
+    // The printed report's menu, its two commands and its periods.
+    QMenu* mnuPrint = nullptr;
+    QAction* mnuPrintOut = nullptr;
+    QAction* mnuSavePdf = nullptr;
+    std::vector<QAction*> mnuPeriod;
 };
 
 // Every control of the window; a control that cannot be found fails the

@@ -1,0 +1,35 @@
+#pragma once
+
+// The printed report a person takes to the doctor: on the first page the
+// title, the period and the date made, how the morning and the evening are
+// told apart, the long-term graph of the period and the short-term graph of
+// its last seven days; then a table of the days, a row a day, week by week,
+// with the morning and the evening mean under each week. Pages break between
+// weeks and carry the period and their number; a period without readings is
+// one page that says so.
+//
+// The graphs are the window's own graph code drawn through a PainterCanvas,
+// with the window's mode and pulse line, on the diary's axis range.
+
+#include <QPageLayout>
+
+class QIODevice;
+class QPagedPaintDevice;
+
+namespace sanvelo {
+
+struct DiarySnapshot;
+struct ReportRequest;
+
+// A4 portrait with margins of 15 mm all round, which every printer reaches.
+QPageLayout DiaryReportPageLayout();
+
+// Paints the report onto the device's pages, its page layout giving the paper
+// and margins. False when the device cannot be painted on or fails.
+bool PaintDiaryReport(QPagedPaintDevice& device, const DiarySnapshot& diary, const ReportRequest& request);
+
+// The report as a PDF document in DiaryReportPageLayout(), written into out
+// (open for writing). False when it could not be painted.
+bool WriteDiaryReportPdf(QIODevice& out, const DiarySnapshot& diary, const ReportRequest& request);
+
+} // namespace sanvelo
