@@ -195,8 +195,9 @@ TEST(WindowSizes, DateAndTimeFieldsHoldTheirLongestTexts)
     auto w = folder.Open();
     showAndWait(*w);
     const bool doubled = qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2");
-    if (doubled)
+    if (doubled) {
         EXPECT_EQ(w->devicePixelRatio(), 2.0);
+    }
 
     const auto c = ui(*w);
     const struct {
