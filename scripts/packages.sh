@@ -22,6 +22,8 @@ SANVELO_TEST_PACKAGES=(
   openbox wmctrl # the placement test needs a window manager that frames windows
   imagemagick # the maximized-window test looks at the window's pixels with import
   locales # the number test builds a decimal-comma locale from its sources
+  # the screen-reader test reads the real window over the AT-SPI bus
+  at-spi2-core dbus-daemon python3-pyatspi
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )
 

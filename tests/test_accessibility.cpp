@@ -7,19 +7,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 #include "app/help_viewer.h"
+#include "graphs/graph_description.h"
 #include "graphs/mod_short_graph.h"
 #include "platform/canvas_widget.h"
 #include "platform/focus_ring.h"
@@ -236,6 +246,43 @@ TEST(ScreenReader, TheGraphsSayWhatTheyShowAfterEveryRedraw)
     }
 }
 
+// The words of a graph's description at the edges: no mode, a start day after
+// the last reading, readings before the start day, a diary out of time order.
+TEST(ScreenReader, GraphDescriptionsInWords)
+{
+    auto reading = [](int month, int day, int hour, int minute, int high) {
+        Reading r;
+        r.TakenAt = *DateTime::fromParts(2026, month, day, hour, minute);
+        r.High = static_cast<std::int16_t>(high);
+        r.Low = 80;
+        r.Pulse = 60;
+        return r;
+    };
+    const DateTime dec5 = *DateTime::fromParts(2026, 12, 5);
+    const struct {
+        const char* what;
+        std::string mode;
+        int days;
+        std::vector<Reading> list;
+        const char* longText;
+    } cases[] = {
+        {"no readings, no mode", "", 9, {}, "2026年12月5日から9日間、表示する記録なし"},
+        {"all before the start day", "合成", -2, {reading(12, 1, 7, 5, 130)},
+         "合成、2026年12月5日から0日間、表示する記録なし"},
+        {"the last one drawn", "全データ", 6, {reading(12, 10, 7, 5, 131), reading(12, 1, 21, 0, 132)},
+         "全データ、2026年12月5日から6日間、最新の記録 12月10日 7時5分 最高131 最低80 脈拍60"},
+        {"the last in the list, as drawn", "早朝抽出", 9,
+         {reading(12, 13, 6, 0, 133), reading(12, 12, 23, 59, 134)},
+         "早朝抽出、2026年12月5日から9日間、最新の記録 12月12日 23時59分 最高134 最低80 脈拍60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LongGraphDescription(c.mode, dec5, c.days, c.list), c.longText);
+    }
+    EXPECT_EQ(ShortGraphDescription(dec5, 2, false, {reading(12, 5, 0, 0, 140)}),
+              "2026年12月5日から2日間、心拍グラフなし、最新の記録 12月5日 0時0分 最高140 最低80 脈拍60");
+}
+
 // Every control the Tab key reaches is ringed while it has the focus, in its
 // own place and size: what a person sees around it differs from what is
 // there without the focus.
@@ -364,4 +411,70 @@ TEST(HelpPage, TellsTheKeyboardWayThroughTheWindow)
         EXPECT_GT(text.indexOf(option->text(), section), section) << option->text().toStdString();
     for (const char* key : {"Shift+Tab", "F10", "Alt キー", "Alt+X", "Esc"})
         EXPECT_GT(text.indexOf(QString::fromUtf8(key), section), section) << key;
+}
+
+// The real program on an X display, read over the AT-SPI bus as a screen
+// reader reads it: the names, labels and descriptions arrive there, and the
+// readout under the mouse reaches the reader after the mouse has moved.
+TEST(ScreenReaderOverAtSpi, ReadsTheRealWindow)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    for (const char* tool : {"xvfb-run", "dbus-run-session", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed; this test needs it";
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import pyatspi")}) != 0)
+        GTEST_SKIP() << "python3-pyatspi is not installed; this test needs it";
+
+    // A program folder of its own; the program reads the real clock, so its
+    // one reading is dated today.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("sanvelo"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SANVELO_PROGRAM), program));
+    const QDate today = QDate::currentDate();
+    ASSERT_NO_FATAL_FAILURE(sanvelo::test::WriteBytes(
+        dir.filePath(QStringLiteral("Datafile.txt")),
+        today.toString(QStringLiteral("yy/MM/dd")).toStdString() + " 12:00\t 130\t  85\t  66\t\r\n"));
+
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
+                 {QStringLiteral("-a"), QStringLiteral("dbus-run-session"), QStringLiteral("--"), python,
+                  QStringLiteral(SANVELO_SOURCE_DIR "/tests/support/atspi_read_window.py"), program});
+    ASSERT_TRUE(reader.waitForFinished(120000)) << "the reader did not finish";
+    const QByteArray out = reader.readAllStandardOutput().trimmed();
+    const QJsonObject result = QJsonDocument::fromJson(out.split('\n').last()).object();
+    ASSERT_EQ(reader.exitCode(), 0) << out.toStdString() << reader.readAllStandardError().toStdString();
+
+    // role -> name -> description and labels, as the reader found them.
+    std::map<std::pair<QString, QString>, QJsonObject> found;
+    for (const QJsonValue& node : result.value(QStringLiteral("nodes")).toArray())
+        found[{node[QStringLiteral("role")].toString(), node[QStringLiteral("name")].toString()}] = node.toObject();
+    auto has = [&](const char* role, const char* name) {
+        return found.count({QString::fromUtf8(role), QString::fromUtf8(name)}) == 1;
+    };
+    auto description = [&](const char* role, const char* name) {
+        return found[{QString::fromUtf8(role), QString::fromUtf8(name)}].value(QStringLiteral("description")).toString();
+    };
+    for (const char* field : {"日付", "時刻", "最高", "最低", "脈拍"}) {
+        ASSERT_TRUE(has("text", field)) << field;
+        const QJsonArray labels = found[{QStringLiteral("text"), QString::fromUtf8(field)}][QStringLiteral("labels")].toArray();
+        EXPECT_EQ(labels, QJsonArray{QString::fromUtf8(field)}) << field;
+    }
+    EXPECT_TRUE(has("scroll bar", "分"));
+    for (const char* option : {"全データ", "合成", "早朝抽出"})
+        EXPECT_TRUE(has("radio button", option)) << option;
+    EXPECT_TRUE(has("check box", "心拍グラフ"));
+    for (const char* label : {"状態", "7日間の平均", "マウス位置の記録", "前回の記録"})
+        EXPECT_TRUE(has("label", label)) << label;
+
+    const QString mmdd = today.toString(QStringLiteral("MM/dd"));
+    const QString spoken = QStringLiteral("最新の記録 %1月%2日 12時0分 最高130 最低85 脈拍66").arg(today.month()).arg(today.day());
+    ASSERT_TRUE(has("chart", "長期グラフ"));
+    EXPECT_TRUE(description("chart", "長期グラフ").startsWith(QStringLiteral("全データ、"))) << description("chart", "長期グラフ").toStdString();
+    EXPECT_TRUE(description("chart", "長期グラフ").endsWith(spoken));
+    ASSERT_TRUE(has("chart", "短期グラフ"));
+    EXPECT_TRUE(description("chart", "短期グラフ").contains(QStringLiteral("3日間、心拍グラフあり、")));
+    EXPECT_TRUE(description("chart", "短期グラフ").endsWith(spoken));
+    EXPECT_EQ(description("label", "前回の記録"), QStringLiteral("前回 %1 12:00 130-85 66").arg(mmdd));
+    EXPECT_EQ(result.value(QStringLiteral("readout")).toString(), QStringLiteral("%1 12:00 130-85").arg(mmdd));
 }
