@@ -2,8 +2,6 @@
 // has a name a screen reader speaks, the graphs say what they show, the
 // control with the focus is ringed, and F10 reaches the menu bar.
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,26 +21,8 @@
 
 namespace sanvelo {
 
-namespace {
-
-// A graph canvas is a chart to assistive tools, not an empty pane.
-QAccessibleInterface* chartAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(CanvasWidget::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
-    return nullptr;
-}
-
-} // namespace
-
 void frmMain::makeAccessible()
 {
-    static const bool chartsInstalled = [] {
-        QAccessible::installFactory(chartAccessible);
-        return true;
-    }();
-    (void)chartsInstalled;
-
     // Each caption names the field beside it. The captions hold no "&", so no
     // Alt key is taken from the fields or the menus.
     const struct {
