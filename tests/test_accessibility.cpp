@@ -148,9 +148,11 @@ TEST(ScreenReader, EveryControlHasANameAndARole)
     }
 
     // Nothing the Tab key can reach is left without a name.
-    for (QWidget* widget : w->findChildren<QWidget*>())
-        if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()) {
             EXPECT_FALSE(nameOf(widget).isEmpty()) << widget->objectName().toStdString();
+        }
+    }
 }
 
 // A status label is named by what it shows and reads out the text it shows
