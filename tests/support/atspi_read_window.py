@@ -46,6 +46,10 @@ def labels_of(node):
 
 def main():
     program = sys.argv[1]
+    # The accessibility bus and its registry up first, as on a desktop where
+    # a screen reader runs: a program that comes while they are still being
+    # started may find no registry to announce itself to.
+    pyatspi.Registry.getDesktop(0).childCount
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     child = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
