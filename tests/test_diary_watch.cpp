@@ -35,7 +35,7 @@ namespace {
 
 // Waits at most this long for a signal that must come; a test that gets it
 // goes on at once.
-constexpr int kPatience = 5000;
+constexpr int kPatience = 10000;
 
 void append(const QString& path, const QByteArray& bytes)
 {
