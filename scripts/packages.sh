@@ -23,6 +23,8 @@ SANVELO_TEST_PACKAGES=(
   imagemagick # the maximized-window test looks at the window's pixels with import
   locales # the number test builds a decimal-comma locale from its sources
   poppler-utils # the report tests read the printed PDF back with pdftotext and pdftoppm
+  # the screen-reader test reads the real window over the AT-SPI bus
+  at-spi2-core dbus-daemon python3-pyatspi
   "${SANVELO_FUZZ_PACKAGES[@]}"
 )
 

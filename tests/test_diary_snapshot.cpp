@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,49 @@ TEST_F(DiaryLoaderTest, AFileThatCannotBeOpenedKeepsTheReadingsAndTheLongTermLoa
     ASSERT_TRUE(loader.LoadLong());
     ASSERT_TRUE(loader.LoadShort());
     ExpectSameSnapshot(loader.Snapshot(), before);
+}
+
+// Whether the file holds something else than the lists were loaded from, as
+// the window asks when the file may have changed: through a run of changes,
+// loads of one list or both, and a file that goes and comes back.
+TEST_F(DiaryLoaderTest, TheFileChangedSinceTheLoadsOfEitherList)
+{
+    const std::string a = "02/01/14 08:30\t 120\t  80\t  72\t\r\n";
+    const std::string b = "02/01/14 08:30\t 121\t  80\t  72\t\r\n"; // as long as a
+    auto loadBoth = [&] {
+        loader.LoadLong();
+        loader.LoadShort();
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool changed;
+    } steps[] = {
+        {"nothing loaded yet", [] {}, true},
+        {"loaded: no file", loadBoth, false},
+        {"the file appears", [&] { WriteFile(a); }, true},
+        {"the long-term list alone loaded", [&] { loader.LoadLong(); }, true},
+        {"the short-term list too", [&] { loader.LoadShort(); }, false},
+        {"the same bytes written again", [&] { WriteFile(a); }, false},
+        {"a line appended", [&] { WriteFile(a + a); }, true},
+        {"loaded", loadBoth, false},
+        {"other bytes of the same length", [&] { WriteFile(b); }, true},
+        {"loaded", loadBoth, false},
+        {"the short-term list loads other bytes", [&] {
+             WriteFile(a);
+             loader.LoadShort();
+         }, true},
+        {"and the file goes back to what the long-term list holds", [&] { WriteFile(b); }, true},
+        {"loaded", loadBoth, false},
+        {"the file removed", [&] { QFile::remove(path); }, true},
+        {"loaded: no file, the readings kept", loadBoth, false},
+        {"the file back", [&] { WriteFile(b); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        ASSERT_NO_FATAL_FAILURE(s.act());
+        EXPECT_EQ(loader.FileChangedSinceLoad(), s.changed);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // BuildMenus lists and checks, what each choice stores, which graph it redraws,
 // and that all of it is there again in the next window.
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -17,6 +20,7 @@
 #include "platform/canvas_widget.h"
 #include "settings/mod_init.h"
 #include "support/program_folder.h"
+#include "support/redraw_mark.h"
 #include "support/window_controls.h"
 
 using namespace sanvelo;
@@ -72,15 +76,8 @@ int countPixels(const QImage& image, QRgb colour)
 }
 
 // A magenta diagonal that only a redraw (which starts by clearing) removes.
-constexpr Colour kMarker = 0x00FF00FF;
-void mark(CanvasWidget* canvas)
-{
-    canvas->SetForeColor(kMarker);
-    canvas->SetDrawStyle(DrawStyle::Solid);
-    canvas->SetDrawWidth(3);
-    canvas->Line(0, 0, canvas->Width(), canvas->Height());
-}
-bool marked(const CanvasWidget* canvas) { return countPixels(canvas->image(), qRgb(255, 0, 255)) > 0; }
+void mark(CanvasWidget* canvas) { sanvelo::test::Mark(canvas); }
+bool marked(const CanvasWidget* canvas) { return sanvelo::test::Marked(canvas); }
 
 constexpr QRgb kGreen = qRgb(0, 255, 0); // the pulse line
 
@@ -236,6 +233,53 @@ TEST(GraphChoices, ModeOptionsStoreTheirIndexAndRedrawOnlyTheLongGraph)
         ui(*w).Opt[static_cast<std::size_t>(mode)]->click();
         EXPECT_EQ(ini(folder, "Long"), std::to_string(mode));
         EXPECT_FALSE(marked(ui(*w).picLongGraph));
+        EXPECT_TRUE(marked(ui(*w).picShortGraph));
+    }
+}
+
+// Every way of choosing a mode has the effect of a click: the mode is stored
+// and the long-term graph redrawn, also when the mode chosen is the one
+// already selected; the short-term graph is left alone.
+TEST(GraphChoices, ChoosingAModeAnyWayRedrawsTheLongGraph)
+{
+    ProgramFolder folder;
+    folder.Write(QStringLiteral("Datafile.txt"), kDiary);
+    folder.Write(QStringLiteral("Sanvelo.ini"), "[Work]\nLong=2\n");
+    auto w = folder.Open();
+    showAndWait(*w);
+    w->activateWindow();
+    const auto opt = ui(*w).Opt;
+    ASSERT_TRUE(opt[2]->isChecked());
+
+    auto doAction = [](QWidget* button, const QString& action) {
+        return [=] { QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(action); };
+    };
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        int mode;
+    } ways[] = {
+        {"the mouse on the button selected at start-up", [&] { QTest::mouseClick(opt[2], Qt::LeftButton); }, 2},
+        {"the mouse on it again", [&] { QTest::mouseClick(opt[2], Qt::LeftButton); }, 2},
+        {"the Space key on it", [&] {
+             opt[2]->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(opt[2], Qt::Key_Space);
+         }, 2},
+        {"a screen reader pressing it", doAction(opt[2], QAccessibleActionInterface::pressAction()), 2},
+        {"the Down key to the button below", [&] { QTest::keyClick(opt[2], Qt::Key_Down); }, 1},
+        {"the mouse on another button", [&] { QTest::mouseClick(opt[0], Qt::LeftButton); }, 0},
+        {"a screen reader toggling another on", doAction(opt[1], QAccessibleActionInterface::toggleAction()), 1},
+        {"a screen reader pressing the selected one", doAction(opt[1], QAccessibleActionInterface::pressAction()), 1},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        folder.Write(QStringLiteral("Sanvelo.ini"), "[Work]\nLong=\n");
+        mark(ui(*w).picLongGraph);
+        mark(ui(*w).picShortGraph);
+        way.choose();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !marked(ui(*w).picLongGraph); }));
+        EXPECT_TRUE(opt[static_cast<std::size_t>(way.mode)]->isChecked());
+        EXPECT_EQ(ini(folder, "Long"), std::to_string(way.mode));
         EXPECT_TRUE(marked(ui(*w).picShortGraph));
     }
 }

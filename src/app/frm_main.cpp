@@ -96,6 +96,7 @@ frmMain::frmMain(const MainContext& context)
     m_leastClient = leastClientSize();
 
     startUp();
+    watchDiary();
 }
 
 frmMain::~frmMain() = default;
@@ -256,6 +257,7 @@ void frmMain::RedrawLong()
     m_diary->LoadLong();
     m_long->RedrawLong(*picLongGraph, m_diary->Snapshot(), host);
     picLongGraph->update();
+    describeLongGraph();
 }
 
 void frmMain::RedrawShort()
@@ -265,6 +267,7 @@ void frmMain::RedrawShort()
     m_diary->LoadShort();
     m_short->RedrawShort(*picShortGraph, m_diary->Snapshot(), chkPalse->isChecked());
     picShortGraph->update();
+    describeShortGraph();
 }
 
 void frmMain::Calc7daysMean()
@@ -272,14 +275,14 @@ void frmMain::Calc7daysMean()
     const DiarySnapshot& diary = m_diary->Snapshot();
     if (auto text = MeanText(diary.LongReadings, static_cast<int>(diary.LongReadings.size()), m_clock->Today(),
                              diary.LongInTimeOrder))
-        lblMean->setText(fromBytes(*text));
+        showReadout(lblMean, fromBytes(*text));
 }
 
 void frmMain::ShowLastReading()
 {
     const std::vector<Reading>& list = m_diary->Snapshot().LongReadings;
     if (!list.empty())
-        lblSys->setText(fromBytes(LastReadingText(list.back())));
+        showReadout(lblSys, fromBytes(LastReadingText(list.back())));
 }
 
 void frmMain::BuildMenus()
@@ -442,7 +445,7 @@ void frmMain::SaveReading()
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
     txtAfter[kHighField]->setFocus();
-    lblstatus->setText(QStringLiteral("OK"));
+    showReadout(lblstatus, QStringLiteral("OK"));
     m_dirty = false;
 }
 

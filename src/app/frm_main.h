@@ -31,6 +31,8 @@ class Dialogs;
 class DiaryLoader;
 struct DiarySnapshot;
 class DocumentOpener;
+class FileWatch;
+class FocusRing;
 class HelpViewer;
 class QWidgetPlacement;
 class Screen;
@@ -104,6 +106,20 @@ private:
     QSize leastClientSize() const;
     void placeWindow();
 
+    // For screen readers and keyboard users: names, the graphs described,
+    // the focus shown, the menu bar on F10 (frm_main_access.cpp).
+    void makeAccessible();
+    void describeLongGraph();
+    void describeShortGraph();
+    // Writes a status label; a screen reader reads the text as the label's
+    // description under the name that says what it shows.
+    static void showReadout(QLabel* label, const QString& text);
+
+    // Redraws both graphs when the diary changes on disk
+    // (frm_main_diary_watch.cpp).
+    void watchDiary();
+    void diaryChangedOnDisk();
+
     // Handlers.
     void OptClick(int index);
     void chkPalseClick();
@@ -164,6 +180,12 @@ private:
     // and the least client area at which everything in it shows.
     QRect m_designGeometry;
     QSize m_leastClient;
+    FocusRing* m_focusRing = nullptr;
+    FileWatch* m_diaryWatch = nullptr;
+
+    // The option button whose selection has just run its click effect; the
+    // `clicked` of the same click then has nothing more to do.
+    int m_optJustSelected = -1;
 
     bool m_dirty = false;
     bool m_loaded = false;

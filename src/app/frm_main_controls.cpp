@@ -9,9 +9,11 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/frm_main.h"
 #include "graphs/mod_short_graph.h"
@@ -115,7 +117,7 @@ void frmMain::createControls()
     // The readout follows the mouse over the short-term graph.
     connect(picShortGraph, &CanvasWidget::mouseMovedTwips, this,
             [this](float x, float) {
-                lblTextTip->setText(QString::fromStdString(m_short->ShortReadout(Snapshot(), x)));
+                showReadout(lblTextTip, QString::fromStdString(m_short->ShortReadout(Snapshot(), x)));
             });
 
     // The status strip: docked to the bottom edge over the full width, in the
@@ -212,10 +214,22 @@ void frmMain::createControls()
         MoveTwips(button, o.at.left, o.at.top, o.at.width, o.at.height);
         const int index = o.index;
         // Selecting a button, by the user or by start-up, has the full effect
-        // of a click on it.
+        // of a click on it; so has a click on the button already selected,
+        // which selects nothing new. A click that does select the button
+        // emits `clicked` right after `toggled`, and has had its effect by
+        // then; a selection without a click forgets it at the next turn of
+        // the event loop.
         connect(button, &QRadioButton::toggled, this, [this, index](bool on) {
-            if (on)
-                OptClick(index);
+            if (!on)
+                return;
+            m_optJustSelected = index;
+            QTimer::singleShot(0, this, [this] { m_optJustSelected = -1; });
+            OptClick(index);
+        });
+        connect(button, &QRadioButton::clicked, this, [this, index] {
+            if (std::exchange(m_optJustSelected, -1) == index)
+                return;
+            OptClick(index);
         });
         Opt[static_cast<std::size_t>(o.index)] = button;
     }
@@ -232,6 +246,8 @@ void frmMain::createControls()
                         Opt[0]};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
+
+    makeAccessible();
 }
 
 void frmMain::createMenus()

@@ -1,5 +1,7 @@
 #include "platform/canvas_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -66,6 +68,14 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, do
     return true;
 }
 
+// A canvas is a chart to assistive tools, not an empty pane.
+QAccessibleInterface* chartAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CanvasWidget::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
 } // namespace
 
 CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
@@ -88,6 +98,13 @@ CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(false);
     setMouseTracking(true);
+
+    // Before any tool asks for this canvas's interface, which is then kept.
+    static const bool chartInstalled = [] {
+        QAccessible::installFactory(chartAccessible);
+        return true;
+    }();
+    (void)chartInstalled;
 }
 
 CanvasWidget::~CanvasWidget() { settle(); }

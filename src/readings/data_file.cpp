@@ -154,6 +154,20 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
 
 std::optional<std::string_view> LoadMemo::Read(const QString& path, bool& same)
 {
+    auto bytes = readFile(path, same);
+    m_readFailed = !bytes;
+    return bytes;
+}
+
+bool LoadMemo::Differs(const std::optional<QByteArray>& file) const
+{
+    if (!file)
+        return !m_readFailed;
+    return m_readFailed || !m_valid || *file != m_bytes;
+}
+
+std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& same)
+{
     same = false;
     auto whole = [this] { return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())); };
     if (!m_valid) {

@@ -42,6 +42,11 @@ public:
     // time order, each at or after the one before: the readings from a given
     // day on are then all at its end. False when there was no such load.
     bool InTimeOrder() const { return m_valid && m_inTimeOrder; }
+    // False only when `file` is what the last load through the memo found:
+    // the very bytes the list was parsed from, or again no file that can be
+    // read (nothing in `file`). A memo that has not loaded yet differs from
+    // everything.
+    bool Differs(const std::optional<QByteArray>& file) const;
 
 private:
     friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
@@ -53,10 +58,12 @@ private:
     // list until the caller has parsed them and set m_valid. Nothing when the
     // file cannot be read.
     std::optional<std::string_view> Read(const QString& path, bool& same);
+    std::optional<std::string_view> readFile(const QString& path, bool& same);
 
     QByteArray m_bytes;  // what the list was parsed from
     QByteArray m_buffer; // a piece of the file being compared with them
     bool m_valid = false;
+    bool m_readFailed = false; // the last Read found no file it could read
     bool m_marksChanged = false;
     bool m_inTimeOrder = false;
     int m_count = 0;

@@ -33,4 +33,10 @@ bool DiaryLoader::LoadShort()
     return loaded;
 }
 
+bool DiaryLoader::FileChangedSinceLoad() const
+{
+    const std::optional<QByteArray> now = ReadWholeFile(m_dataPath);
+    return m_longMemo.Differs(now) || m_shortMemo.Differs(now);
+}
+
 } // namespace sanvelo

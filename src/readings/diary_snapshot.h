@@ -70,6 +70,12 @@ public:
     // The lists as the last loads left them; only the loads change them.
     const DiarySnapshot& Snapshot() const { return m_snapshot; }
 
+    // True when the file no longer holds what either list was last loaded
+    // from (other bytes, or a file that has come or gone), so that loading
+    // and drawing it again would show something new. The file is read and
+    // compared; nothing is parsed.
+    bool FileChangedSinceLoad() const;
+
 private:
     QString m_dataPath;
     DiarySnapshot m_snapshot;

@@ -1,0 +1,57 @@
+#pragma once
+
+// Watching one file that other programs change: an editor saving it, a sync
+// client bringing a copy from another machine, another copy of this program.
+// They change it in place, replace it by renaming a new file over it, delete
+// it or create it; every way ends in one `changed` a moment after the last
+// change of a burst, so a sync client that writes a file in pieces causes one
+// look at it, not dozens.
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <sys/types.h>
+
+namespace sanvelo {
+
+class FileWatch final : public QObject {
+    Q_OBJECT
+public:
+    // After a change, `changed` waits until the file has been quiet this
+    // long, but never longer than kLongest after the first change of a burst.
+    static constexpr std::chrono::milliseconds kQuiet{250};
+    static constexpr std::chrono::milliseconds kLongest{800};
+
+    // Watches path and the folder that holds it; the file need not exist yet.
+    explicit FileWatch(const QString& path, QObject* parent = nullptr);
+
+    const QString& Path() const { return m_path; }
+
+signals:
+    // The file may have changed: its bytes, or whether it is there at all. It
+    // is the receiver's to look whether it holds anything new (a change of
+    // another file of the folder comes here too, as does the program's own
+    // save).
+    void changed();
+
+private:
+    void noticed();
+    void settled();
+    // Watches the file that stands at the path now: the watch of a file
+    // replaced by a rename stays with the old file, which may live on for a
+    // while in a program that still holds it open.
+    void rewatch();
+
+    QString m_path;
+    QFileSystemWatcher m_watcher;
+    QTimer m_quiet;
+    QTimer m_longest;
+    // The file the watch is on.
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
+} // namespace sanvelo
