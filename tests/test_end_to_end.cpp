@@ -21,140 +21,17 @@
 #include <vector>
 #include <unistd.h>
 
+#include "support/x_display.h"
+
+using sanvelo::test::BackgroundProcess;
+using sanvelo::test::DesktopEnvironment;
+using sanvelo::test::VirtualDisplay;
+using sanvelo::test::WaitForWindow;
+using sanvelo::test::WindowManager;
+using sanvelo::test::Xdotool;
+using sanvelo::test::XTool;
+
 namespace {
-
-// A process that runs beside the test and ends with it.
-class BackgroundProcess : public QProcess {
-public:
-    ~BackgroundProcess() override
-    {
-        if (state() != QProcess::NotRunning) {
-            terminate();
-            waitForFinished(3000);
-        }
-    }
-};
-
-// An X server of our own on a free display, gone with the test.
-class VirtualDisplay {
-public:
-    bool Start(QString* why)
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            *why = QStringLiteral("Xvfb is not installed");
-            return false;
-        }
-        // A display nobody holds, tried in turn: the server is ready once its
-        // socket is there, and still running.
-        for (int n = 90 + static_cast<int>(::getpid() % 50); n < 250; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_server.setProgram(xvfb);
-            m_server.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            m_server.setProcessChannelMode(QProcess::MergedChannels);
-            m_server.start();
-            if (!m_server.waitForStarted(5000))
-                break;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            for (int tries = 0; tries < 100 && m_server.state() == QProcess::Running; ++tries) {
-                if (QFile::exists(socket) && !m_server.waitForFinished(100)) {
-                    m_display = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                m_server.waitForFinished(100);
-            }
-            *why = QString::fromLocal8Bit(m_server.readAll());
-            if (m_server.state() != QProcess::NotRunning) {
-                m_server.kill();
-                m_server.waitForFinished(3000);
-            }
-        }
-        *why = QStringLiteral("Xvfb did not start: ") + *why;
-        return false;
-    }
-    const QString& Display() const { return m_display; }
-    // What the server said, for a failure message.
-    QString Errors() { return QString::fromLocal8Bit(m_server.readAll()); }
-    bool Running() const { return m_server.state() == QProcess::Running; }
-
-private:
-    BackgroundProcess m_server;
-    QString m_display;
-};
-
-QProcessEnvironment desktopEnvironment(const QString& display)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
-}
-
-// Runs an X client tool (xdotool, wmctrl) with the arguments; its standard
-// output, its error output in *errors and its exit code in *code when asked.
-QString xtool(const QString& display, const QString& tool, const QStringList& args, QString* errors = nullptr,
-              int* code = nullptr)
-{
-    QProcess p;
-    p.setProcessEnvironment(desktopEnvironment(display));
-    p.start(QStandardPaths::findExecutable(tool), args);
-    const bool finished = p.waitForFinished(10000);
-    if (errors)
-        *errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    if (code)
-        *code = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QString& display, const QStringList& args, QString* errors = nullptr)
-{
-    return xtool(display, QStringLiteral("xdotool"), args, errors);
-}
-
-// The program's window once it is mapped, or empty after timeoutMs.
-QString waitForWindow(const QString& display, const QString& title, int timeoutMs, QString* errors)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const QString found = xdotool(
-            display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title},
-            errors);
-        if (!found.isEmpty())
-            return found.split(QLatin1Char('\n')).value(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-// Openbox on the display, ready once it answers wmctrl, gone with the test.
-class WindowManager {
-public:
-    bool Start(const QString& display, QString* why)
-    {
-        m_wm.setProcessEnvironment(desktopEnvironment(display));
-        m_wm.setProgram(QStandardPaths::findExecutable(QStringLiteral("openbox")));
-        m_wm.setProcessChannelMode(QProcess::MergedChannels);
-        m_wm.start();
-        if (!m_wm.waitForStarted(5000)) {
-            *why = QStringLiteral("openbox did not start");
-            return false;
-        }
-        for (int tries = 0; tries < 100 && m_wm.state() == QProcess::Running; ++tries) {
-            int code = -1;
-            xtool(display, QStringLiteral("wmctrl"), {QStringLiteral("-m")}, why, &code);
-            if (code == 0)
-                return true;
-            m_wm.waitForFinished(100);
-        }
-        *why = QStringLiteral("openbox did not take over the display: ") + QString::fromLocal8Bit(m_wm.readAll());
-        return false;
-    }
-private:
-    BackgroundProcess m_wm;
-};
 
 QByteArray readFile(const QString& path)
 {
@@ -181,7 +58,7 @@ TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
     ASSERT_TRUE(QFile::copy(binary, program));
 
     QProcess app;
-    app.setProcessEnvironment(desktopEnvironment(display.Display()));
+    app.setProcessEnvironment(DesktopEnvironment(display.Display()));
     app.setProgram(program);
     app.setWorkingDirectory(QDir::tempPath());
     app.start();
@@ -189,19 +66,19 @@ TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
     const auto started = std::chrono::system_clock::now();
 
     QString errors;
-    const QString window = waitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+    const QString window = WaitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear: " << errors.toStdString() << " / program: "
                                    << app.readAllStandardError().toStdString() << " / X server " << display.Display().toStdString() << " "
                                    << (display.Running() ? "running: " : "gone: ") << display.Errors().toStdString();
-    xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    Xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // The focus starts in the high field: digits, "+", digits, "+", digits, Enter.
-    xdotool(display.Display(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+    Xdotool(display.Display(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                 QStringLiteral("120+80+65")});
-    xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("Return")});
+    Xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("Return")});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+    Xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
 
     const bool ended = app.waitForFinished(15000);
     if (!ended) {
@@ -274,7 +151,7 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
     // Alt+X and gives the four stored numbers of the placement.
     auto run = [&](const std::function<void(const QString& window)>& act) -> std::vector<int> {
         QProcess app;
-        app.setProcessEnvironment(desktopEnvironment(display.Display()));
+        app.setProcessEnvironment(DesktopEnvironment(display.Display()));
         app.setProgram(program);
         app.start();
         if (!app.waitForStarted(5000)) {
@@ -282,7 +159,7 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
             return {};
         }
         QString errors;
-        const QString window = waitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+        const QString window = WaitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
         if (window.isEmpty()) {
             ADD_FAILURE() << "the window did not appear: " << errors.toStdString();
             app.kill();
@@ -291,8 +168,8 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         act(window);
-        xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+        Xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        Xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
         if (!app.waitForFinished(15000)) {
             ADD_FAILURE() << "Alt+X did not end the program";
             app.kill();
@@ -311,7 +188,7 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
 
     // The size of the window's client area, as xdotool reports it.
     auto clientSize = [&](const QString& window) {
-        const QString geometry = xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
+        const QString geometry = Xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
         return QRegularExpression(QStringLiteral("Geometry: (\\d+x\\d+)")).match(geometry).captured(1);
     };
     // Waits until the window's client area has the size wanted.
@@ -352,7 +229,7 @@ TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
     const std::vector<int> second = run([&](const QString& window) {
         if (!waitForSize(window, QRegularExpression(QRegularExpression::anchoredPattern(firstClient))))
             return;
-        xtool(display.Display(), QStringLiteral("wmctrl"),
+        XTool(display.Display(), QStringLiteral("wmctrl"),
               {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
                QStringLiteral("add,maximized_vert,maximized_horz")});
         waitForSize(window, QRegularExpression(QStringLiteral("^1024x")));
@@ -406,7 +283,7 @@ public:
                          const QStringList& environment = {})
     {
         QProcess app;
-        QProcessEnvironment env = desktopEnvironment(Display());
+        QProcessEnvironment env = DesktopEnvironment(Display());
         for (const QString& value : environment)
             env.insert(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1));
         app.setProcessEnvironment(env);
@@ -417,7 +294,7 @@ public:
             return {};
         }
         QString errors;
-        const QString window = waitForWindow(Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
+        const QString window = WaitForWindow(Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
         if (window.isEmpty()) {
             ADD_FAILURE() << "the window did not appear: " << errors.toStdString();
             app.kill();
@@ -426,8 +303,8 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         act(window);
-        xdotool(Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        xdotool(Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
+        Xdotool(Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        Xdotool(Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
         if (!app.waitForFinished(15000)) {
             ADD_FAILURE() << "Alt+X did not end the program";
             app.kill();
@@ -448,7 +325,7 @@ public:
     // of the screen.
     QSize ClientSize(const QString& window) const
     {
-        const QString geometry = xdotool(Display(), {QStringLiteral("getwindowgeometry"), window});
+        const QString geometry = Xdotool(Display(), {QStringLiteral("getwindowgeometry"), window});
         const auto m = QRegularExpression(QStringLiteral("Geometry: (\\d+)x(\\d+)")).match(geometry);
         return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
     }
@@ -472,7 +349,7 @@ public:
     QImage Grab(const QString& window) const
     {
         QProcess p;
-        p.setProcessEnvironment(desktopEnvironment(Display()));
+        p.setProcessEnvironment(DesktopEnvironment(Display()));
         p.start(QStandardPaths::findExecutable(QStringLiteral("import")),
                 {QStringLiteral("-window"), window, QStringLiteral("png:-")});
         if (!p.waitForFinished(10000))
@@ -526,10 +403,10 @@ TEST(EndToEnd, UnderAWindowManagerStoredPlacementsAreMendedAndTheLeastSizeHolds)
     QSize opened, afterShrinking;
     const std::vector<int> least = desktop.Run([&](const QString& window) {
         opened = desktop.ClientSize(window);
-        xdotool(desktop.Display(), {QStringLiteral("windowsize"), window, QStringLiteral("200"), QStringLiteral("150")});
+        Xdotool(desktop.Display(), {QStringLiteral("windowsize"), window, QStringLiteral("200"), QStringLiteral("150")});
         // The window manager handles requests in order: once the move that
         // follows has been made, so has the resize.
-        xdotool(desktop.Display(),
+        Xdotool(desktop.Display(),
                 {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("60"), QStringLiteral("50")});
         afterShrinking = desktop.ClientSize(window);
     });
@@ -562,7 +439,7 @@ TEST(EndToEnd, AMaximizedWindowIsFilledByItsGraphs)
     bool filled = false;
     const std::vector<int> stored = desktop.Run([&](const QString& window) {
         const QSize normal = desktop.ClientSize(window);
-        xtool(desktop.Display(), QStringLiteral("wmctrl"),
+        XTool(desktop.Display(), QStringLiteral("wmctrl"),
               {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
                QStringLiteral("add,maximized_vert,maximized_horz")});
         if (!desktop.WaitForSize(window, [&](QSize s) { return s.width() == 1024 && s.height() > normal.height(); }))

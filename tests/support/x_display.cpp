@@ -64,26 +64,57 @@ QProcessEnvironment DesktopEnvironment(const QString& display)
     return env;
 }
 
-QString Xdotool(const QString& display, const QStringList& args)
+QString XTool(const QString& display, const QString& tool, const QStringList& args, QString* errors, int* code)
 {
     QProcess p;
     p.setProcessEnvironment(DesktopEnvironment(display));
-    p.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), args);
-    p.waitForFinished(10000);
+    p.start(QStandardPaths::findExecutable(tool), args);
+    const bool finished = p.waitForFinished(10000);
+    if (errors)
+        *errors = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    if (code)
+        *code = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-QString WaitForWindow(const QString& display, const QString& namePattern, int timeoutMs)
+QString Xdotool(const QString& display, const QStringList& args, QString* errors)
+{
+    return XTool(display, QStringLiteral("xdotool"), args, errors);
+}
+
+QString WaitForWindow(const QString& display, const QString& namePattern, int timeoutMs, QString* errors)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         const QString found = Xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), namePattern});
+                                                QStringLiteral("--name"), namePattern},
+                                      errors);
         if (!found.isEmpty())
             return found.split(QLatin1Char('\n')).value(0);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return {};
+}
+
+bool WindowManager::Start(const QString& display, QString* why)
+{
+    m_wm.setProcessEnvironment(DesktopEnvironment(display));
+    m_wm.setProgram(QStandardPaths::findExecutable(QStringLiteral("openbox")));
+    m_wm.setProcessChannelMode(QProcess::MergedChannels);
+    m_wm.start();
+    if (!m_wm.waitForStarted(5000)) {
+        *why = QStringLiteral("openbox did not start");
+        return false;
+    }
+    for (int tries = 0; tries < 100 && m_wm.state() == QProcess::Running; ++tries) {
+        int code = -1;
+        XTool(display, QStringLiteral("wmctrl"), {QStringLiteral("-m")}, why, &code);
+        if (code == 0)
+            return true;
+        m_wm.waitForFinished(100);
+    }
+    *why = QStringLiteral("openbox did not take over the display: ") + QString::fromLocal8Bit(m_wm.readAll());
+    return false;
 }
 
 } // namespace sanvelo::test

@@ -22,20 +22,39 @@ public:
     // False, with the reason, when no server could be started.
     bool Start(QString* why);
     const QString& Display() const { return m_display; }
+    // What the server said, for a failure message.
+    QString Errors() { return QString::fromLocal8Bit(m_server.readAll()); }
+    bool Running() const { return m_server.state() == QProcess::Running; }
 
 private:
     BackgroundProcess m_server;
     QString m_display;
 };
 
+// Openbox on the display, ready once it answers wmctrl, gone with the object.
+class WindowManager {
+public:
+    // False, with the reason, when it did not take over the display.
+    bool Start(const QString& display, QString* why);
+
+private:
+    BackgroundProcess m_wm;
+};
+
 // The environment the tests run in, pointed at the display through xcb.
 QProcessEnvironment DesktopEnvironment(const QString& display);
 
+// Runs an X client tool (xdotool, wmctrl) with the arguments on the display;
+// its standard output, its error output in *errors and its exit code in *code
+// when asked.
+QString XTool(const QString& display, const QString& tool, const QStringList& args, QString* errors = nullptr,
+              int* code = nullptr);
+
 // xdotool with the arguments on the display; its standard output.
-QString Xdotool(const QString& display, const QStringList& args);
+QString Xdotool(const QString& display, const QStringList& args, QString* errors = nullptr);
 
 // The first visible window whose name matches the pattern once there is one,
 // or empty after timeoutMs.
-QString WaitForWindow(const QString& display, const QString& namePattern, int timeoutMs);
+QString WaitForWindow(const QString& display, const QString& namePattern, int timeoutMs, QString* errors = nullptr);
 
 } // namespace sanvelo::test
