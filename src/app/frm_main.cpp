@@ -42,9 +42,6 @@ namespace sanvelo {
 
 namespace {
 
-constexpr double kStatusStripHeight = 330; // twips
-constexpr double kPanelWidth = 1515;
-constexpr double kPanelHeight = 2955;
 
 std::string toBytes(const QString& s) { return s.toStdString(); }
 QString fromBytes(const std::string& s) { return QString::fromStdString(s); }

@@ -91,6 +91,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The layout's measures in twips, which the layout and the least size
+    // both work from.
+    static constexpr double kStatusStripHeight = 330;
+    static constexpr double kPanelWidth = 1515;
+    static constexpr double kPanelHeight = 2955;
+
     void createControls();
     void createMenus();
     void startUp();

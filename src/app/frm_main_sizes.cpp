@@ -27,11 +27,6 @@ namespace sanvelo {
 
 namespace {
 
-// The layout's measures (frm_main.cpp), in twips.
-constexpr double kStatusStripHeight = 330;
-constexpr double kPanelWidth = 1515;
-constexpr double kPanelHeight = 2955;
-
 // A line edit keeps this many pixels of its own on either side of its text,
 // inside its contents rectangle and text margins; and it shows a text whole
 // only with a pixel and the cursor's width to spare, else it scrolls it.
