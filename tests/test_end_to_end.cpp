@@ -3,6 +3,7 @@
 // checked byte for byte; and the stored placement, the least size, a
 // maximized window and the scale of 200 % under a window manager.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <ctime>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -510,4 +512,97 @@ TEST(EndToEnd, AtDoubleScaleTheWindowFitsTheScreen)
         EXPECT_LE(client.width(), 1024);
         EXPECT_LE(client.height(), 768);
     }
+}
+
+// Another program changes the diary while the window is open: first by
+// renaming a new file over it, as editors and sync clients save, then by
+// appending to the file that replaced it. The window draws each new state by
+// itself, and what is typed in the fields meanwhile is still there to save.
+TEST(EndToEnd, TheWindowFollowsTheDiaryThatOtherProgramsChange)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "import (ImageMagick) is not installed; this test needs it";
+    Desktop desktop;
+    QString why;
+    if (!desktop.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+
+    // Readings of the last days, all inside the pressure axis's least range.
+    auto line = [](int daysAgo, const char* values) {
+        const QDateTime at = QDateTime::currentDateTime().addDays(-daysAgo);
+        return at.toString(QStringLiteral("yy/MM/dd")).toLatin1() + " 07:00\t" + values + "\t\r\n";
+    };
+    const QString diary = desktop.Path(QStringLiteral("Datafile.txt"));
+    const QByteArray first = line(3, " 130\t  80\t  70") + line(2, " 128\t  82\t  68");
+    {
+        QFile f(diary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(first);
+    }
+
+    // The long-term graph, from under the menu bar to above the short-term
+    // graph: the part of the window no caret blinks in.
+    auto longGraph = [&](const QString& window) {
+        const QImage image = desktop.Grab(window);
+        return image.isNull() ? image : image.copy(0, 40, image.width(), image.height() / 2 - 60);
+    };
+    // Waits until the long-term graph differs from `before`, ten seconds at most.
+    auto redrawnFrom = [&](const QString& window, const QImage& before) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const QImage now = longGraph(window);
+            if (!now.isNull() && now != before)
+                return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return QImage();
+    };
+
+    const QByteArray replaced = first + line(1, " 230\t  90\t  72");
+    const QByteArray appended = line(0, "  95\t  30\t  66");
+    bool followedRename = false, followedAppend = false;
+    desktop.Run([&](const QString& window) {
+        Xdotool(desktop.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        // Half a reading typed: the high value, then on to the low field.
+        Xdotool(desktop.Display(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                    QStringLiteral("123+")});
+        const QImage before = longGraph(window);
+        ASSERT_FALSE(before.isNull());
+
+        // A new file renamed over the diary: 230 lifts the pressure axis.
+        {
+            QFile f(diary + QStringLiteral(".new"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(replaced);
+        }
+        ASSERT_TRUE(::rename(QFile::encodeName(diary + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(diary).constData()) == 0);
+        const QImage afterRename = redrawnFrom(window, before);
+        followedRename = !afterRename.isNull();
+        if (!followedRename)
+            return;
+
+        // Then appended to in place: 30 lowers the axis.
+        {
+            QFile f(diary);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(appended);
+        }
+        followedAppend = !redrawnFrom(window, afterRename).isNull();
+
+        // The rest of the reading, and Enter in the pulse field saves it.
+        Xdotool(desktop.Display(), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                    QStringLiteral("80+65")});
+        Xdotool(desktop.Display(), {QStringLiteral("key"), QStringLiteral("Return")});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    });
+    EXPECT_TRUE(followedRename) << "the window did not draw the diary renamed over the old one";
+    EXPECT_TRUE(followedAppend) << "the window did not draw the diary appended to after the rename";
+
+    // Both outside changes are kept, and the reading typed across them was
+    // saved whole.
+    const QByteArray saved = readFile(diary);
+    EXPECT_TRUE(saved.startsWith(replaced)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(appended)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\t 123\t  80\t  65\t\r\n")) << saved.toStdString();
 }
