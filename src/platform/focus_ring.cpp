@@ -19,7 +19,9 @@ QRect FocusRing::ringRect() const
 {
     if (!m_control || !m_control->isVisible())
         return {};
-    return m_control->geometry().adjusted(-Width, -Width, Width, Width);
+    // Kept inside the panel: a control at its edge would otherwise lose that
+    // side of its ring, which is then drawn under the control's own border.
+    return m_control->geometry().adjusted(-Width, -Width, Width, Width).intersected(m_panel->rect());
 }
 
 void FocusRing::moveTo(QWidget* control)
