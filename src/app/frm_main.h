@@ -133,14 +133,15 @@ private:
     void mnuShortSubClick(int index);
     void mnuEditClick();
     void mnuHelpClick();
+    void txtAfterChange(int index);
+    bool txtAfterKeyPress(int index, QKeyEvent* event);
+    void VScroll1Change();
+
     // The printed report (frm_main_print.cpp).
     void createPrintMenu();
     ReportRequest reportRequest();
     void mnuPrintOutClick();
     void mnuSavePdfClick();
-    void txtAfterChange(int index);
-    bool txtAfterKeyPress(int index, QKeyEvent* event);
-    void VScroll1Change();
 
     // The controls, named as the program names them. Tests and assistive
     // tools find them by these names as object names.
@@ -167,7 +168,6 @@ private:
     QAction* mnuPrintOut = nullptr;
     QAction* mnuSavePdf = nullptr;
     std::array<QAction*, 3> mnuPeriod{};
-
 
     QString m_appDir;
     QString m_settingsPath;
