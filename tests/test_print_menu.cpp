@@ -261,6 +261,44 @@ TEST_F(PrintMenu, AFileThatCannotBeWrittenIsReported)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A name typed by mistake in either dialog never turns the diary or the
+// settings file into a report.
+TEST_F(PrintMenu, TheDiaryAndTheSettingsAreNeverReplacedByAReport)
+{
+    folder.Write(QStringLiteral("Sanvelo.ini"), "[Work]\r\nLong=0\r\n");
+    auto w = OpenShown();
+    const auto c = ui(*w);
+    const QByteArray diary = folder.Read(QStringLiteral("Datafile.txt"));
+    const QByteArray settings = folder.Read(QStringLiteral("Sanvelo.ini"));
+
+    const struct {
+        const char* name;
+        bool printer;
+    } cases[] = {
+        {"Datafile.txt", false}, {"Sanvelo.ini", false}, {"Datafile.txt", true}, {"Sanvelo.ini", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + (k.printer ? " through the print dialog" : " through the save dialog"));
+        folder.dialogs.told.clear();
+        folder.dialogs.asked.clear();
+        // Named through a detour, as a dialog may give it.
+        const QString path = folder.AppDir() + QStringLiteral("./") + QString::fromLatin1(k.name);
+        if (k.printer) {
+            folder.dialogs.printerSteps.push_back(PrintToFile(path));
+            c.mnuPrintOut->trigger();
+        } else {
+            folder.dialogs.saveNames.push_back(path);
+            c.mnuSavePdf->trigger();
+        }
+        ASSERT_EQ(folder.dialogs.told.size(), 1);
+        EXPECT_TRUE(folder.dialogs.told[0].startsWith(QString::fromLatin1(k.name) + QStringLiteral(" は Sanvelo の")))
+            << folder.dialogs.told[0].toStdString();
+        EXPECT_TRUE(folder.dialogs.asked.isEmpty());
+        EXPECT_EQ(folder.Read(QStringLiteral("Datafile.txt")), diary);
+        EXPECT_EQ(folder.Read(QStringLiteral("Sanvelo.ini")), settings);
+    }
+}
+
 TEST_F(PrintMenu, ThePeriodAndTheWindowsGraphOptionsReachThePages)
 {
     // The start day stored for the long-term graph; printing its period

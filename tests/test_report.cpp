@@ -230,6 +230,24 @@ TEST(ReportNotes, EachNoteOnceDecodedFromUtf8OrCodePage932)
     EXPECT_EQ(report.Weeks[0].Days[0].Notes, (std::vector<std::string>{"頭痛", utf8}));
 }
 
+// Bytes that no encoding reads show as the replacement mark, never as a
+// control character drawn on the page.
+TEST(ReportNotes, BytesOfNoEncodingShowAsTheReplacementMark)
+{
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"abc\x80", "abc\uFFFD"},
+        {"\xff\xfe\x80", "\uFFFD\uFFFD\uFFFD"},
+        {"\x93\xaa\x92\xc9\x7f", "頭痛\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(NoteText(c.raw), c.shown);
+    }
+}
+
 TEST(ReportTexts, AsThePagesPrintThem)
 {
     Reading r = At3(At(2026, 12, 13, 6, 5), 128, 84);

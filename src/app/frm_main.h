@@ -142,6 +142,8 @@ private:
     ReportRequest reportRequest();
     void mnuPrintOutClick();
     void mnuSavePdfClick();
+    // Tells the user and is true when path is the diary or the settings file.
+    bool refuseOwnFileAsReport(const QString& path);
 
     // The controls, named as the program names them. Tests and assistive
     // tools find them by these names as object names.

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report_document.h"
+#include "readings/data_file.h"
 #include "readings/diary_snapshot.h"
 #include "report/diary_report.h"
 #include "report/report_period.h"
@@ -38,7 +39,31 @@ QString documentsFolder()
     return QDir::homePath();
 }
 
+// The same file, whether either is there yet or not.
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
 } // namespace
+
+bool frmMain::refuseOwnFileAsReport(const QString& path)
+{
+    // A name picked by mistake in a file dialog must not turn the diary or
+    // the settings into a report: the readings would be gone.
+    for (const QString& own : {DataFilePath(m_appDir), m_settingsPath}) {
+        if (sameFile(path, own)) {
+            m_dialogs->Tell(QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、レポートで置き換えることはできません。"
+                                           "別の名前を選んでください。")
+                                .arg(QFileInfo(own).fileName()));
+            return true;
+        }
+    }
+    return false;
+}
 
 void frmMain::createPrintMenu()
 {
@@ -105,6 +130,9 @@ void frmMain::mnuPrintOutClick()
     printer.setDocName(QFileInfo(QString::fromStdString(ReportFileName(m_clock->Today()))).completeBaseName());
     if (!m_dialogs->AskPrinter(printer))
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        refuseOwnFileAsReport(printer.outputFileName()))
+        return;
     if (!PaintDiaryReport(printer, Snapshot(), request))
         m_dialogs->Tell(QStringLiteral("印刷できませんでした。"));
 }
@@ -114,7 +142,7 @@ void frmMain::mnuSavePdfClick()
     const ReportRequest request = reportRequest();
     const QString proposed = QDir(documentsFolder()).filePath(QString::fromStdString(ReportFileName(m_clock->Today())));
     const QString path = m_dialogs->AskSaveFileName(QStringLiteral("PDF に保存"), proposed, QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || refuseOwnFileAsReport(path))
         return;
     if (QFileInfo::exists(path) &&
         !m_dialogs->AskYesNo(QStringLiteral("%1 は既に存在します。\n置き換えますか？").arg(QFileInfo(path).fileName())))

@@ -46,6 +46,10 @@ QString MessageBoxDialogs::AskSaveFileName(const QString& title, const QString& 
 bool MessageBoxDialogs::AskPrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, m_owner);
+    // The report is printed whole: a page range chosen here would only be
+    // stored on the printer for the program to honour, and printing to a
+    // file would still get every page.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
 }
 

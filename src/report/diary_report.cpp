@@ -188,6 +188,11 @@ std::string NoteText(std::string_view raw)
         if (cp932.isValid())
             text = cp932(bytes);
     }
+    // Bytes that are neither come out as control characters (U+001A from the
+    // code page); the page shows the replacement mark for them instead.
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
     return text.trimmed().toStdString();
 }
 
