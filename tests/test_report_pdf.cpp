@@ -4,6 +4,8 @@
 // weeks, an empty period, and nothing outside the margins.
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,6 +235,66 @@ TEST_F(ReportPdf, ALongPeriodRunsOverPagesThatBreakBetweenWeeks)
                     qGray(image.pixel(x, y)) < 250)
                     ++inked;
         EXPECT_EQ(inked, 0) << "page " << i;
+    }
+}
+
+// The print dialog lets the user choose other paper than A4 portrait. The
+// first page still holds the title, both graphs and the footer, and nothing
+// runs past the margins or over anything else.
+TEST_F(ReportPdf, OnOtherPaperNothingRunsOffThePageOrOverAnotherText)
+{
+    std::string diary;
+    for (int d = 0; d < 28; ++d) {
+        const DateTime day = AddDays(At(2026, 11, 16), d);
+        diary += Line(AddMinutes(day, 6 * 60 + 30), 130 + d % 9, 80 + d % 7);
+        diary += Line(AddMinutes(day, 21 * 60), 125 + d % 5, 75 + d % 4);
+    }
+    const struct {
+        const char* what;
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+    } papers[] = {
+        {"A5 landscape", QPageSize::A5, QPageLayout::Landscape},
+        {"A4 landscape", QPageSize::A4, QPageLayout::Landscape},
+        {"A5 portrait", QPageSize::A5, QPageLayout::Portrait},
+        {"Letter", QPageSize::Letter, QPageLayout::Portrait},
+        {"A4 portrait", QPageSize::A4, QPageLayout::Portrait},
+    };
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.what);
+        ReportRequest request;
+        request.Period = {At(2026, 11, 16), At(2026, 12, 13)};
+        request.MadeAt = At(2026, 12, 13, 9, 30);
+        request.LongMode = 0;
+        request.Pulse = true;
+        const QString pdf = m_dir.filePath(QStringLiteral("paper%1.pdf").arg(++m_made));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(600);
+            writer.setPageLayout(QPageLayout(QPageSize(paper.size), paper.orientation, QMarginsF(15, 15, 15, 15),
+                                             QPageLayout::Millimeter));
+            ASSERT_TRUE(PaintDiaryReport(writer, ParseDiarySnapshot(diary), request));
+        }
+        const std::vector<PdfPage> pages = test::PdfPages(pdf);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_TRUE(test::PdfTextSqueezed(pdf, 1).contains(QStringLiteral("短期グラフ")));
+        const double margin = 42.5 - 1.0;
+        for (const PdfPage& page : pages) {
+            for (std::size_t i = 0; i < page.words.size(); ++i) {
+                const PdfWord& w = page.words[i];
+                EXPECT_GE(w.box.left(), margin) << w.text.toStdString();
+                EXPECT_GE(w.box.top(), margin) << w.text.toStdString();
+                EXPECT_LE(w.box.right(), page.size.width() - margin) << w.text.toStdString();
+                EXPECT_LE(w.box.bottom(), page.size.height() - margin) << w.text.toStdString();
+                // Two words share no more than a sliver of a line's height.
+                for (std::size_t j = i + 1; j < page.words.size(); ++j) {
+                    const QRectF both = w.box.intersected(page.words[j].box);
+                    EXPECT_FALSE(both.width() > 1.0 && both.height() > 1.0)
+                        << w.text.toStdString() << " over " << page.words[j].text.toStdString() << " on page "
+                        << w.page;
+                }
+            }
+        }
     }
 }
 

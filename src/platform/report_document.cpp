@@ -36,6 +36,8 @@ constexpr int kShortGraphDays = 7;
 
 // The heights of the first page's parts, in millimetres.
 constexpr double kLongGraphMm = 56.0;
+// The content of A4 portrait within the margins of 15 mm.
+constexpr QSizeF kA4ContentMm(210.0 - 2 * 15.0, 297.0 - 2 * 15.0);
 constexpr double kShortGraphMm = 44.0;
 
 // The columns of the table and their share of the width.
@@ -145,7 +147,8 @@ public:
           m_request(request),
           m_report(BuildDiaryReport(diary.LongReadings, request.Period)),
           m_dpi(device.logicalDpiY()),
-          m_content(0, 0, device.width(), device.height()),
+          m_scale(fitScale(device)),
+          m_content(0, 0, device.width() / m_scale, device.height() / m_scale),
           m_title(mincho(16, true)),
           m_text(mincho(10)),
           m_table(mincho(9)),
@@ -156,6 +159,7 @@ public:
 
     bool Paint()
     {
+        m_painter.scale(m_scale, m_scale);
         const double headBottom = paintHead();
         if (m_report.ReadingCount == 0) {
             m_painter.setFont(m_text);
@@ -173,6 +177,7 @@ public:
         for (int i = 0; i < total; ++i) {
             if (i > 0 && !m_device.newPage())
                 return false;
+            m_painter.setTransform(QTransform::fromScale(m_scale, m_scale));
             for (const PlacedRow& placed : pages[static_cast<std::size_t>(i)].rows)
                 paintRow(*placed.row, placed.top);
             paintFooter(i + 1, total);
@@ -182,6 +187,18 @@ public:
 
 private:
     double mm(double v) const { return v * m_dpi / 25.4; }
+
+    // The pages are laid out for the content of A4 portrait. Paper chosen in
+    // the print dialog with less room in either direction (Letter, A5,
+    // landscape) gets the same pages shrunk to fit, rather than graphs too low
+    // for their labels or a footer over the short-term graph.
+    static double fitScale(const QPagedPaintDevice& device)
+    {
+        const double dpi = device.logicalDpiY();
+        const double widthMm = device.width() * 25.4 / device.logicalDpiX();
+        const double heightMm = device.height() * 25.4 / dpi;
+        return std::min({1.0, widthMm / kA4ContentMm.width(), heightMm / kA4ContentMm.height()});
+    }
     double tableBottom() const { return m_content.bottom() - mm(8); }
 
     // Draws lines of text from top down; gives the y below the last.
@@ -514,6 +531,7 @@ private:
     const ReportRequest& m_request;
     DiaryReport m_report;
     double m_dpi;
+    double m_scale;
     QRectF m_content;
     QFont m_title;
     QFont m_text;
