@@ -114,6 +114,49 @@ TEST(FileWatch, EveryWayAFileChangesEndsInOneSignal)
     }
 }
 
+// What the system's notices do not tell: the folder moved away and another put
+// in its place, the target of a link deleted and made again. The watch still
+// finds each change and goes on following the file at the path.
+TEST(FileWatch, AReplacedFolderAndALinksNewTargetAreStillFollowed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Sanvelo")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Synced")));
+    const QString folder = dir.filePath(QStringLiteral("Sanvelo"));
+    const QString path = folder + QStringLiteral("/Datafile.txt");
+    sanvelo::test::WriteBytes(path, "a\r\n");
+    FileWatch watch(path);
+    QSignalSpy spy(&watch, &FileWatch::changed);
+    const QString target = dir.filePath(QStringLiteral("Synced/Datafile.txt"));
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"the folder replaced by another holding a diary", [&] {
+             ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("Sanvelo"), QStringLiteral("Sanvelo.old")));
+             ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Sanvelo")));
+             sanvelo::test::WriteBytes(path, "b\r\n");
+         }},
+        {"appended to in the new folder", [&] { append(path, "c\r\n"); }},
+        {"replaced by a link to a diary elsewhere", [&] {
+             sanvelo::test::WriteBytes(target, "d\r\n");
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::link(target, path));
+         }},
+        {"the link's target deleted", [&] { ASSERT_TRUE(QFile::remove(target)); }},
+        {"the link's target made again", [&] { sanvelo::test::WriteBytes(target, "e\r\n"); }},
+        {"the link's target appended to", [&] { append(target, "f\r\n"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const int before = static_cast<int>(spy.count());
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > before; }, kPatience));
+    }
+}
+
 class FollowTheDiary : public ::testing::Test {
 protected:
     void open()
@@ -189,11 +232,20 @@ TEST_F(FollowTheDiary, ADiaryThatAppearsLaterIsDrawnAndFollowed)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_TRUE(ui(*window).lblSys->text().isEmpty());
+    ASSERT_EQ(ui(*window).mnuStartSub.size(), 1u);
 
+    // Brought by a sync client with readings from September on: the start-day
+    // menu offers those months too, and the span menu stays as it was.
     markBoth();
-    folder.Write(QStringLiteral("Datafile.txt"), line("26/12/13 07:00", 132, 86, 61));
+    folder.Write(QStringLiteral("Datafile.txt"),
+                 line("26/09/20 07:00", 140, 90, 70) + line("26/12/13 07:00", 132, 86, 61));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bothRedrawn(); }, kPatience));
     EXPECT_EQ(ui(*window).lblSys->text(), QStringLiteral("前回 12/13 07:00 132-86 61"));
+    QStringList months;
+    for (QAction* item : ui(*window).mnuStartSub)
+        months << item->text();
+    EXPECT_EQ(months, (QStringList{"26/12/01", "26/11/01", "26/10/01", "26/09/01"}));
+    EXPECT_EQ(ui(*window).mnuShortSub.size(), 7u);
 
     markBoth();
     append(diary(), line("26/12/13 08:00", 127, 81, 64));

@@ -308,7 +308,7 @@ void frmMain::BuildMenus()
     }
 
     for (int j = 0; j < 7; ++j) {
-        if (j > 0) {
+        if (static_cast<std::size_t>(j) == mnuShortSub.size()) {
             QAction* item = mnuShort->addAction(QString());
             item->setCheckable(true);
             item->setObjectName(QStringLiteral("mnuShortSub%1").arg(j));

@@ -25,6 +25,9 @@ void frmMain::diaryChangedOnDisk()
         return;
     RedrawLong();
     RedrawShort();
+    // Older readings that came with the change (a diary that appeared, a
+    // sync that brought earlier months) give earlier start days to choose.
+    BuildMenus();
 }
 
 } // namespace sanvelo

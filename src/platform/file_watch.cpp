@@ -19,10 +19,45 @@ FileWatch::FileWatch(const QString& path, QObject* parent)
 
     // The folder tells of the file being created, renamed over or deleted;
     // only the file's own watch tells of a change in place.
-    m_watcher.addPath(QFileInfo(m_path).absolutePath());
     rewatch();
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatch::noticed);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatch::noticed);
+
+    m_seen = look();
+    m_look.setInterval(kLook);
+    connect(&m_look, &QTimer::timeout, this, &FileWatch::lookAgain);
+    m_look.start();
+}
+
+FileWatch::State FileWatch::look() const
+{
+    State now;
+    struct stat st;
+    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+        now.there = true;
+        now.device = st.st_dev;
+        now.inode = st.st_ino;
+        now.size = st.st_size;
+        now.modifiedSeconds = st.st_mtim.tv_sec;
+        now.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    }
+    if (::stat(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), &st) == 0) {
+        now.folderDevice = st.st_dev;
+        now.folderInode = st.st_ino;
+    }
+    return now;
+}
+
+void FileWatch::lookAgain()
+{
+    // Changes the notices told of are already on their way to `changed`.
+    if (m_quiet.isActive())
+        return;
+    const State now = look();
+    if (now == m_seen)
+        return;
+    m_seen = now;
+    noticed();
 }
 
 void FileWatch::noticed()
@@ -38,12 +73,25 @@ void FileWatch::settled()
     m_quiet.stop();
     m_longest.stop();
     rewatch();
+    m_seen = look();
     emit changed();
 }
 
 void FileWatch::rewatch()
 {
+    // A folder moved away takes its watch with it; the folder now at the path
+    // gets a watch of its own.
+    const QString folder = QFileInfo(m_path).absolutePath();
     struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 &&
+        (!m_watcher.directories().contains(folder) || st.st_dev != m_folderDevice || st.st_ino != m_folderInode)) {
+        m_watcher.removePath(folder);
+        if (m_watcher.addPath(folder)) {
+            m_folderDevice = st.st_dev;
+            m_folderInode = st.st_ino;
+        }
+    }
+
     const bool there = ::stat(QFile::encodeName(m_path).constData(), &st) == 0;
     bool watched = m_watcher.files().contains(m_path);
     if (watched && (!there || st.st_dev != m_device || st.st_ino != m_inode)) {

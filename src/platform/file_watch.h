@@ -24,6 +24,11 @@ public:
     // long, but never longer than kLongest after the first change of a burst.
     static constexpr std::chrono::milliseconds kQuiet{250};
     static constexpr std::chrono::milliseconds kLongest{800};
+    // What the system's notices miss (the folder itself replaced, the target
+    // of a link deleted and made again, a network folder changed from another
+    // machine, no notices to be had at all) is found by a look at the file
+    // this often.
+    static constexpr std::chrono::milliseconds kLook{1000};
 
     // Watches path and the folder that holds it; the file need not exist yet.
     explicit FileWatch(const QString& path, QObject* parent = nullptr);
@@ -38,6 +43,21 @@ signals:
     void changed();
 
 private:
+    // The file and its folder as they stand, to tell a change by.
+    struct State {
+        bool there = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedSeconds = 0;
+        long modifiedNanoseconds = 0;
+        dev_t folderDevice = 0;
+        ino_t folderInode = 0;
+        bool operator==(const State&) const = default;
+    };
+    State look() const;
+    void lookAgain();
+
     void noticed();
     void settled();
     // Watches the file that stands at the path now: the watch of a file
@@ -49,9 +69,14 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;
     QTimer m_longest;
+    QTimer m_look;
+    State m_seen;
     // The file the watch is on.
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    // The folder the folder watch is on.
+    dev_t m_folderDevice = 0;
+    ino_t m_folderInode = 0;
 };
 
 } // namespace sanvelo
