@@ -336,5 +336,39 @@ TEST_F(PrintMenu, ThePeriodAndTheWindowsGraphOptionsReachThePages)
     }
 }
 
+// A period of more than a year (a long-term graph started years back) asks
+// first: its row a day runs to many pages.
+TEST_F(PrintMenu, APeriodOfMoreThanAYearAsksBeforeItIsMade)
+{
+    modInit::WriteIni("Work", "StartDay", "23/12/01", folder.Path(QStringLiteral("Sanvelo.ini")));
+    auto w = OpenShown();
+    const auto controls = ui(*w);
+    controls.mnuPeriod[2]->trigger();
+
+    // No: neither dialog opens, nothing is made.
+    folder.dialogs.answers.push_back(false);
+    controls.mnuPrintOut->trigger();
+    folder.dialogs.answers.push_back(false);
+    controls.mnuSavePdf->trigger();
+    ASSERT_EQ(folder.dialogs.asked.size(), 2);
+    EXPECT_TRUE(folder.dialogs.asked[0].startsWith(QStringLiteral("レポートの期間は 1108 日間あり")))
+        << folder.dialogs.asked[0].toStdString();
+    EXPECT_EQ(folder.dialogs.printDialogs, 0);
+    EXPECT_TRUE(folder.dialogs.proposedPaths.isEmpty());
+
+    // Yes: the report of the whole period.
+    const QString out = Home(QStringLiteral("long.pdf"));
+    folder.dialogs.answers.push_back(true);
+    folder.dialogs.printerSteps.push_back(PrintToFile(out));
+    controls.mnuPrintOut->trigger();
+    EXPECT_TRUE(test::PdfTextSqueezed(out).contains(QStringLiteral("期間2023/12/01（金）〜2026/12/12（土）（1108日間）")));
+
+    // The periods of four and twelve weeks never ask.
+    controls.mnuPeriod[1]->trigger();
+    folder.dialogs.printerSteps.push_back(PrintToFile(Home(QStringLiteral("twelve.pdf"))));
+    controls.mnuPrintOut->trigger();
+    EXPECT_EQ(folder.dialogs.asked.size(), 3);
+}
+
 } // namespace
 } // namespace sanvelo

@@ -142,6 +142,9 @@ private:
     ReportRequest reportRequest();
     void mnuPrintOutClick();
     void mnuSavePdfClick();
+    // True for a period of a year or less, or when the user goes on with a
+    // longer one.
+    bool confirmLongReport(const ReportRequest& request);
     // Tells the user and is true when path is the diary or the settings file.
     bool refuseOwnFileAsReport(const QString& path);
 

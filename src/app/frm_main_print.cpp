@@ -50,6 +50,19 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
+bool frmMain::confirmLongReport(const ReportRequest& request)
+{
+    // A long-term graph started years back (or a start day typed by hand)
+    // makes a report of a row a day for every one of those days: pages by the
+    // hundred, sent to the printer in one go. Past a year the user says so.
+    constexpr int kLongReportDays = 366;
+    const int days = request.Period.Days();
+    return days <= kLongReportDays ||
+           m_dialogs->AskYesNo(QStringLiteral("レポートの期間は %1 日間あり、およそ %2 ページになります。このまま続けますか？")
+                                   .arg(days)
+                                   .arg((days + 20) / 21));
+}
+
 bool frmMain::refuseOwnFileAsReport(const QString& path)
 {
     // A name picked by mistake in a file dialog must not turn the diary or
@@ -124,6 +137,8 @@ ReportRequest frmMain::reportRequest()
 void frmMain::mnuPrintOutClick()
 {
     const ReportRequest request = reportRequest();
+    if (!confirmLongReport(request))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(DiaryReportPageLayout());
     printer.setCreator(QStringLiteral("Sanvelo"));
@@ -140,6 +155,8 @@ void frmMain::mnuPrintOutClick()
 void frmMain::mnuSavePdfClick()
 {
     const ReportRequest request = reportRequest();
+    if (!confirmLongReport(request))
+        return;
     const QString proposed = QDir(documentsFolder()).filePath(QString::fromStdString(ReportFileName(m_clock->Today())));
     const QString path = m_dialogs->AskSaveFileName(QStringLiteral("PDF に保存"), proposed, QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty() || refuseOwnFileAsReport(path))
