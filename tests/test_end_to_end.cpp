@@ -128,117 +128,6 @@ TEST(EndToEnd, TypeAReadingAndQuitWithAltX)
     EXPECT_EQ(s.captured(2).toInt(), centredTop);
 }
 
-// The stored placement is the window's outer frame; a window manager adds that
-// frame only when it maps the window, and restores a maximized window in its
-// own time.
-TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
-{
-    const QString binary = qEnvironmentVariable("SANVELO_BINARY", QStringLiteral(SANVELO_PROGRAM));
-    for (const char* tool : {"xdotool", "openbox", "wmctrl"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed; this test needs it";
-    VirtualDisplay display;
-    QString why;
-    if (!display.Start(&why))
-        GTEST_SKIP() << "no virtual display: " << why.toStdString();
-    WindowManager wm;
-    ASSERT_TRUE(wm.Start(display.Display(), &why)) << why.toStdString();
-
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("sanvelo"));
-    ASSERT_TRUE(QFile::copy(binary, program));
-
-    // Starts the program, lets act do something to its window, quits with
-    // Alt+X and gives the four stored numbers of the placement.
-    auto run = [&](const std::function<void(const QString& window)>& act) -> std::vector<int> {
-        QProcess app;
-        app.setProcessEnvironment(DesktopEnvironment(display.Display()));
-        app.setProgram(program);
-        app.start();
-        if (!app.waitForStarted(5000)) {
-            ADD_FAILURE() << "the program did not start";
-            return {};
-        }
-        QString errors;
-        const QString window = WaitForWindow(display.Display(), QStringLiteral("Sanvelo２"), 30000, &errors);
-        if (window.isEmpty()) {
-            ADD_FAILURE() << "the window did not appear: " << errors.toStdString();
-            app.kill();
-            app.waitForFinished(3000);
-            return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        act(window);
-        Xdotool(display.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        Xdotool(display.Display(), {QStringLiteral("key"), QStringLiteral("alt+x")});
-        if (!app.waitForFinished(15000)) {
-            ADD_FAILURE() << "Alt+X did not end the program";
-            app.kill();
-            app.waitForFinished(3000);
-            return {};
-        }
-        const QByteArray ini = readFile(folder.filePath(QStringLiteral("Sanvelo.ini")));
-        const auto m = QRegularExpression(QStringLiteral("Main=(-?\\d+),(-?\\d+),(\\d+),(\\d+)\r\n"))
-                           .match(QString::fromLatin1(ini));
-        if (!m.hasMatch()) {
-            ADD_FAILURE() << "no placement stored: " << ini.toStdString();
-            return {};
-        }
-        return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
-    };
-
-    // The size of the window's client area, as xdotool reports it.
-    auto clientSize = [&](const QString& window) {
-        const QString geometry = Xdotool(display.Display(), {QStringLiteral("getwindowgeometry"), window});
-        return QRegularExpression(QStringLiteral("Geometry: (\\d+x\\d+)")).match(geometry).captured(1);
-    };
-    // Waits until the window's client area has the size wanted.
-    auto waitForSize = [&](const QString& window, const QRegularExpression& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        QString size;
-        while (std::chrono::steady_clock::now() < deadline) {
-            size = clientSize(window);
-            if (wanted.match(size).hasMatch())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "the window's size is " << size.toStdString() << ", not " << wanted.pattern().toStdString();
-        return false;
-    };
-
-    // The first start centres the whole window, frame included, on the
-    // 1024 x 768 screen (15360 x 11520 twips), at the design client size.
-    QString firstClient;
-    const std::vector<int> first = run([&](const QString& window) { firstClient = clientSize(window); });
-    ASSERT_EQ(first.size(), 4u);
-    const int width = first[2];
-    const int height = first[3];
-    EXPECT_GT(width, 10695) << "no frame around the window";
-    EXPECT_GT(height, 6900);
-    auto centred = [](int screen, int size) {
-        return static_cast<int>(std::lround(((screen - size) / 2) / 15.0)) * 15;
-    };
-    EXPECT_EQ(first[0], centred(15360, width));
-    EXPECT_EQ(first[1], centred(11520, height));
-
-    // Started again at that placement, maximized, and closed: the stored
-    // placement is the normal one, unchanged, not the maximized window and
-    // not grown by the frame.
-    // (Maximized only once it has been placed in its frame: the window
-    // manager restores it to the size it had when it was maximized.)
-    ASSERT_FALSE(firstClient.isEmpty());
-    const std::vector<int> second = run([&](const QString& window) {
-        if (!waitForSize(window, QRegularExpression(QRegularExpression::anchoredPattern(firstClient))))
-            return;
-        XTool(display.Display(), QStringLiteral("wmctrl"),
-              {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
-               QStringLiteral("add,maximized_vert,maximized_horz")});
-        waitForSize(window, QRegularExpression(QStringLiteral("^1024x")));
-    });
-    EXPECT_EQ(second, first);
-}
-
 namespace {
 
 // The program under openbox on its own display, started again and again from
@@ -372,6 +261,46 @@ constexpr int kScreenH = 11520;
 int centredOn(int screen, int size) { return static_cast<int>(std::lround(((screen - size) / 2) / 15.0)) * 15; }
 
 } // namespace
+
+// The stored placement is the window's outer frame; a window manager adds that
+// frame only when it maps the window, and restores a maximized window in its
+// own time.
+TEST(EndToEnd, UnderAWindowManagerThePlacementCountsTheFrame)
+{
+    Desktop desktop;
+    QString why;
+    if (!desktop.Start(&why))
+        GTEST_SKIP() << why.toStdString();
+
+    // The first start centres the whole window, frame included, on the
+    // 1024 x 768 screen (15360 x 11520 twips), at the design client size.
+    QSize firstClient;
+    const std::vector<int> first =
+        desktop.Run([&](const QString& window) { firstClient = desktop.ClientSize(window); });
+    ASSERT_EQ(first.size(), 4u);
+    const int width = first[2];
+    const int height = first[3];
+    EXPECT_GT(width, 10695) << "no frame around the window";
+    EXPECT_GT(height, 6900);
+    EXPECT_EQ(first[0], centredOn(kScreenW, width));
+    EXPECT_EQ(first[1], centredOn(kScreenH, height));
+
+    // Started again at that placement, maximized, and closed: the stored
+    // placement is the normal one, unchanged, not the maximized window and
+    // not grown by the frame.
+    // (Maximized only once it has been placed in its frame: the window
+    // manager restores it to the size it had when it was maximized.)
+    ASSERT_FALSE(firstClient.isEmpty());
+    const std::vector<int> second = desktop.Run([&](const QString& window) {
+        if (!desktop.WaitForSize(window, [&](QSize s) { return s == firstClient; }))
+            return;
+        XTool(desktop.Display(), QStringLiteral("wmctrl"),
+              {QStringLiteral("-i"), QStringLiteral("-r"), window, QStringLiteral("-b"),
+               QStringLiteral("add,maximized_vert,maximized_horz")});
+        desktop.WaitForSize(window, [](QSize s) { return s.width() == 1024; });
+    });
+    EXPECT_EQ(second, first);
+}
 
 // A placement stored on another desktop opens where the window can be seen,
 // and the window never becomes smaller than its controls need, whatever the
