@@ -25,7 +25,6 @@
 
 #include "support/x_display.h"
 
-using sanvelo::test::BackgroundProcess;
 using sanvelo::test::DesktopEnvironment;
 using sanvelo::test::VirtualDisplay;
 using sanvelo::test::WaitForWindow;
