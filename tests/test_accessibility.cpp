@@ -413,6 +413,13 @@ TEST(HelpPage, TellsTheKeyboardWayThroughTheWindow)
         EXPECT_GT(text.indexOf(option->text(), section), section) << option->text().toStdString();
     for (const char* key : {"Shift+Tab", "F10", "Alt キー", "Alt+X", "Esc"})
         EXPECT_GT(text.indexOf(QString::fromUtf8(key), section), section) << key;
+    // Every command's shortcut is on the page, as the menus show it.
+    for (QAction* command : w->findChildren<QAction*>()) {
+        if (!command->shortcut().isEmpty()) {
+            EXPECT_TRUE(text.contains(command->shortcut().toString(QKeySequence::PortableText)))
+                << command->shortcut().toString().toStdString();
+        }
+    }
 }
 
 // The real program on an X display, read over the AT-SPI bus as a screen
