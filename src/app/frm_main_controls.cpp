@@ -16,7 +16,9 @@
 #include <utility>
 
 #include "app/frm_main.h"
+#include "graphs/mod_long_graph.h"
 #include "graphs/mod_short_graph.h"
+#include "platform/fonts.h"
 #include "platform/canvas_widget.h"
 #include "platform/screen.h"
 
@@ -83,10 +85,7 @@ struct Place {
 
 QFont frmMainPanelFont()
 {
-    // "ＭＳ Ｐ明朝" is resolved to an installed mincho face through the
-    // substitution the window registers when it is made.
-    QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
-    font.setPointSize(9);
+    QFont font = MinchoFont(9);
     font.setWeight(QFont::Normal);
     return font;
 }
@@ -201,15 +200,14 @@ void frmMain::createControls()
     // The option buttons stand in the order 0, 2, 1 from the top.
     const struct {
         int index;
-        const char* caption;
         Place at;
     } options[] = {
-        {0, "全データ", {240, 1800, 1095, 255}},
-        {2, "早朝抽出", {240, 2040, 1095, 255}},
-        {1, "合成", {240, 2280, 1095, 255}},
+        {modLongGraph::AllData, {240, 1800, 1095, 255}},
+        {modLongGraph::Morning, {240, 2040, 1095, 255}},
+        {modLongGraph::Composite, {240, 2280, 1095, 255}},
     };
     for (const auto& o : options) {
-        auto* button = new QRadioButton(QString::fromUtf8(o.caption), Frame1);
+        auto* button = new QRadioButton(QString::fromUtf8(modLongGraph::ModeCaption(o.index)), Frame1);
         button->setObjectName(QStringLiteral("Opt%1").arg(o.index));
         MoveTwips(button, o.at.left, o.at.top, o.at.width, o.at.height);
         const int index = o.index;

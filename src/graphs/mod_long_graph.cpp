@@ -230,4 +230,18 @@ void modLongGraph::RedrawLong(Canvas& canvas, const DiarySnapshot& diary, const 
         host.readouts();
 }
 
+const char* modLongGraph::ModeCaption(int mode)
+{
+    switch (mode) {
+    case AllData:
+        return "全データ";
+    case Composite:
+        return "合成";
+    case Morning:
+        return "早朝抽出";
+    default:
+        return "";
+    }
+}
+
 } // namespace sanvelo

@@ -35,6 +35,9 @@ public:
     static constexpr int MorningEndHour = 9;
 
     enum Mode { AllData = 0, Composite = 1, Morning = 2 };
+    // The caption of a mode's option button ("全データ", "合成", "早朝抽出");
+    // empty for no mode.
+    static const char* ModeCaption(int mode);
 
     // What the window hands to a redraw.
     struct Host {

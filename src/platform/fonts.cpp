@@ -22,4 +22,12 @@ void RegisterFontSubstitutions()
     (void)done;
 }
 
+QFont MinchoFont(double points)
+{
+    RegisterFontSubstitutions();
+    QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
+    font.setPointSizeF(points);
+    return font;
+}
+
 } // namespace sanvelo

@@ -52,28 +52,9 @@ QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
 QFont mincho(double points, bool bold = false)
 {
-    // The face the window's panel uses, resolved to the installed mincho.
-    RegisterFontSubstitutions();
-    QFont font(QStringLiteral("ＭＳ Ｐ明朝"));
-    font.setPointSizeF(points);
+    QFont font = MinchoFont(points);
     font.setBold(bold);
     return font;
-}
-
-const char* modeCaption(const std::optional<int>& mode)
-{
-    if (!mode)
-        return "";
-    switch (*mode) {
-    case modLongGraph::AllData:
-        return "全データ";
-    case modLongGraph::Composite:
-        return "合成";
-    case modLongGraph::Morning:
-        return "早朝抽出";
-    default:
-        return "";
-    }
 }
 
 // "2026/11/16（月）〜 2026/12/13（日）".
@@ -262,7 +243,7 @@ private:
         const PaperScreen screen;
 
         QString longCaption = QStringLiteral("長期グラフ　%1〜%2").arg(fromStd(FullDateText(p.First)), fromStd(FullDateText(p.Last)));
-        if (const QString mode = QString::fromUtf8(modeCaption(m_request.LongMode)); !mode.isEmpty())
+        if (const QString mode = QString::fromUtf8(m_request.LongMode ? modLongGraph::ModeCaption(*m_request.LongMode) : ""); !mode.isEmpty())
             longCaption += QStringLiteral("（%1）").arg(mode);
         longCaption += QStringLiteral("　点線：130 と 85 mmHg");
         const QRectF longBox = graphBox(longCaption, top + mm(3), kLongGraphMm);

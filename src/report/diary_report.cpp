@@ -150,7 +150,7 @@ DiaryReport BuildDiaryReport(const std::vector<Reading>& list, const ReportPerio
 
 std::string ReadingCellText(const Reading& r)
 {
-    return twoDigits(r.TakenAt.hour()) + ":" + twoDigits(r.TakenAt.minute()) + " " + std::to_string(r.High) + "/" +
+    return FormatDateTime(r.TakenAt, DatePattern::HhMm) + " " + std::to_string(r.High) + "/" +
            std::to_string(r.Low) + " " + std::to_string(r.Pulse);
 }
 

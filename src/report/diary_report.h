@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/calendar.h"
+#include "graphs/mod_long_graph.h"
 #include "readings/reading.h"
 #include "report/report_period.h"
 
@@ -20,7 +21,7 @@ namespace sanvelo {
 
 // Readings taken before 09:00 are the morning's, as the early-morning line of
 // the long-term graph counts them; those from 18:00 on the evening's.
-inline constexpr int kMorningEndHour = 9;
+inline constexpr int kMorningEndHour = modLongGraph::MorningEndHour;
 inline constexpr int kEveningStartHour = 18;
 
 // A mean of home readings at or above either value is high.
