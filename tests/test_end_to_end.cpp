@@ -133,12 +133,16 @@ namespace {
 // one program folder.
 class Desktop {
 public:
-    // False with the reason when the test cannot run here.
-    bool Start(QString* why)
+    // False with the reason when the test cannot run here; `grabs` for a test
+    // that looks at the window's pixels with Grab.
+    bool Start(QString* why, bool grabs = false)
     {
-        for (const char* tool : {"xdotool", "openbox", "wmctrl"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                *why = QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+        QStringList tools{QStringLiteral("xdotool"), QStringLiteral("openbox"), QStringLiteral("wmctrl")};
+        if (grabs)
+            tools << QStringLiteral("import");
+        for (const QString& tool : tools)
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                *why = tool + QStringLiteral(" is not installed");
                 return false;
             }
         if (!m_display.Start(why))
@@ -356,11 +360,9 @@ TEST(EndToEnd, UnderAWindowManagerStoredPlacementsAreMendedAndTheLeastSizeHolds)
 // the bottom, and the panel stands at the right.
 TEST(EndToEnd, AMaximizedWindowIsFilledByItsGraphs)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "import (ImageMagick) is not installed; this test needs it";
     Desktop desktop;
     QString why;
-    if (!desktop.Start(&why))
+    if (!desktop.Start(&why, true))
         GTEST_SKIP() << why.toStdString();
 
     auto isGrid = [](QRgb p) { return qAbs(qRed(p) - 128) < 24 && qAbs(qGreen(p) - 128) < 24 && qBlue(p) < 40; };
@@ -448,11 +450,9 @@ TEST(EndToEnd, AtDoubleScaleTheWindowFitsTheScreen)
 // itself, and what is typed in the fields meanwhile is still there to save.
 TEST(EndToEnd, TheWindowFollowsTheDiaryThatOtherProgramsChange)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "import (ImageMagick) is not installed; this test needs it";
     Desktop desktop;
     QString why;
-    if (!desktop.Start(&why))
+    if (!desktop.Start(&why, true))
         GTEST_SKIP() << why.toStdString();
 
     // Readings of the last days, all inside the pressure axis's least range.
