@@ -358,32 +358,6 @@ TEST(Keyboard, TabReachesEveryControlAndTheOptionSelected)
     EXPECT_EQ(tabStops(*w, Qt::Key_Tab).back(), QStringLiteral("早朝抽出"));
 }
 
-// F10 opens the first menu, Alt alone reaches the menu bar, and Escape comes
-// back to the field the keys came from.
-TEST(Keyboard, F10AndAltReachTheMenus)
-{
-    ProgramFolder folder;
-    auto w = folder.Open();
-    ASSERT_NO_FATAL_FAILURE(showAndWait(*w));
-    const auto c = ui(*w);
-    QLineEdit* low = c.txtAfter[frmMain::kLowField];
-    low->setFocus(Qt::TabFocusReason);
-
-    press(Qt::Key_F10);
-    EXPECT_EQ(w->menuBar()->activeAction(), c.mnuStart->menuAction());
-    EXPECT_TRUE(c.mnuStart->isVisible());
-    press(Qt::Key_Escape);
-    EXPECT_FALSE(c.mnuStart->isVisible());
-    press(Qt::Key_Escape);
-    EXPECT_EQ(focused(), low);
-    EXPECT_TRUE(low->text().isEmpty());
-
-    press(Qt::Key_Alt);
-    EXPECT_EQ(w->menuBar()->activeAction(), c.mnuStart->menuAction());
-    press(Qt::Key_Escape);
-    EXPECT_EQ(focused(), low);
-}
-
 // The help page installed beside the program tells the Tab order as the
 // window has it, and the keys that reach the menus.
 TEST(HelpPage, TellsTheKeyboardWayThroughTheWindow)

@@ -242,12 +242,13 @@ TEST_F(EntryTest, PastedTextKeepsTheDiaryWhole)
         EXPECT_EQ(field(0)->text(), QString::fromLatin1(c.after));
     }
 
-    // "１４年" in code page 932; a character it lacks is written as "?", and
-    // those after it as themselves.
+    // An unreadable date kept as typed, in code page 932: the full-width
+    // digits as ASCII, a character the code page lacks as "?", and those after
+    // it as themselves ("年").
     field(0)->setText(QStringLiteral("１４\U0001F600年"));
     field(1)->setText(QStringLiteral("9:30"));
     field(4)->setFocus();
-    folder.dialogs.answers = {true, true};
+    folder.dialogs.answers = {true, true, true};
     type(QStringLiteral("70\n"));
-    EXPECT_EQ(dataFile(), QByteArray("\x82\x50\x82\x53?\x94\x4e" "09:30\t   0\t   0\t  70\t\r\n"));
+    EXPECT_EQ(dataFile(), QByteArray("14?\x94\x4e" "09:30\t   0\t   0\t  70\t\r\n"));
 }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +31,13 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/keyboard_menu_bar.h"
 #include "platform/placement_widget.h"
 #include "platform/screen.h"
 #include "platform/shell_open.h"
 #include "readings/data_file.h"
 #include "readings/diary_snapshot.h"
+#include "readings/entry_check.h"
 #include "readings/new_line.h"
 #include "shell/mod_p_wait.h"
 
@@ -81,6 +84,7 @@ frmMain::frmMain(const MainContext& context)
     m_long = std::make_unique<modLongGraph>(*m_clock, *m_screen);
     m_short = std::make_unique<modShortGraph>(*m_clock, *m_screen);
 
+    setMenuBar(new KeyboardMenuBar(this));
     createMenus();
     createControls();
     // The design place and size: the client area at 1275, 2430 twips, 10695 x
@@ -137,9 +141,7 @@ void frmMain::startUp()
 
     // The date and time of the start; these writes set Dirty, which the
     // end of start-up clears: nothing the user typed is at stake yet.
-    const DateTime now = m_clock->Now();
-    txtAfter[kDateField]->setText(fromBytes(FormatDateTime(now, DatePattern::YyMmDd)));
-    txtAfter[kTimeField]->setText(fromBytes(FormatDateTime(now, DatePattern::HhMm)));
+    fillDateTime(m_clock->Now());
 
     m_loaded = true;
     m_dirty = false;
@@ -206,6 +208,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::KeyPress)
             return txtAfterKeyPress(i, static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::InputMethod)
+            return txtAfterInputMethod(i, static_cast<QInputMethodEvent*>(event));
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -214,6 +218,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 void frmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // A window left open overnight: the morning's reading gets the morning's
+    // date, not yesterday's.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshStaleDateTime();
     if (event->type() != QEvent::WindowStateChange)
         return;
     // The layout runs after every change of state too: coming back from
@@ -392,7 +400,12 @@ bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
         moveFocusOn(field);
         return false;
     }
-    if (event->text() == QStringLiteral("+")) {
+    // A new reading begins with the first key into an empty high field.
+    if (index == kHighField && txtAfter[static_cast<std::size_t>(index)]->text().isEmpty() && !event->text().isEmpty() &&
+        event->text().at(0).isPrint())
+        refreshStaleDateTime();
+    // "+" typed with an input method switched on arrives full width.
+    if (event->text() == QStringLiteral("+") || event->text() == QStringLiteral("＋")) {
         moveFocusOn(field);
         return true;
     }
@@ -406,11 +419,28 @@ bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
     return false;
 }
 
+bool frmMain::txtAfterInputMethod(int index, QInputMethodEvent* event)
+{
+    QLineEdit* field = txtAfter[static_cast<std::size_t>(index)];
+    const QString commit = event->commitString();
+    if (index == kHighField && field->text().isEmpty() && (!commit.isEmpty() || !event->preeditString().isEmpty()))
+        refreshStaleDateTime();
+    // An input method commits what it typed in one go; a "+" at its end moves
+    // on as the key does, and is not typed.
+    if (event->preeditString().isEmpty() && !event->replacementLength() &&
+        (commit.endsWith(QLatin1Char('+')) || commit.endsWith(QStringLiteral("＋")))) {
+        field->insert(commit.chopped(1));
+        moveFocusOn(field);
+        return true;
+    }
+    return false;
+}
+
 void frmMain::VScroll1Change()
 {
     // The minute step: up is one minute later, down one minute earlier; only
     // the time of day is written, so midnight wraps and the date stays.
-    const auto t = ParseDateTime(toBytes(txtAfter[kTimeField]->text()) + ":00");
+    const auto t = ParseDateTime(toBytes(FoldTypedWidth(txtAfter[kTimeField]->text())) + ":00");
     if (!t)
         return; // the spinner stays where it is until moved back
     const int v = VScroll1->value();
@@ -421,15 +451,14 @@ void frmMain::VScroll1Change()
 
 void frmMain::SaveReading()
 {
-    for (QLineEdit* field : txtAfter)
-        if (field->text().isEmpty() &&
-            !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
-            return;
+    if (!confirmTypedFields())
+        return;
 
-    const std::string line =
-        BuildReadingLine(ToDiaryText(txtAfter[kDateField]->text()), ToDiaryText(txtAfter[kTimeField]->text()),
-                         toBytes(txtAfter[kHighField]->text()), toBytes(txtAfter[kLowField]->text()),
-                         toBytes(txtAfter[kPulseField]->text()));
+    // What an input method typed full width is read as ASCII, and so written.
+    auto typed = [this](std::size_t i) { return FoldTypedWidth(txtAfter[i]->text()); };
+    const std::string line = BuildReadingLine(ToDiaryText(typed(kDateField)), ToDiaryText(typed(kTimeField)),
+                                              toBytes(typed(kHighField)), toBytes(typed(kLowField)),
+                                              toBytes(typed(kPulseField)));
     // A save that did not reach the disk whole changes nothing here: the typed
     // values, Dirty and the status stay, so the user can try again.
     if (const SaveResult saved = InsertReading(DataFilePath(m_appDir), line); !saved) {
@@ -444,6 +473,9 @@ void frmMain::SaveReading()
     txtAfter[kHighField]->setFocus();
     showReadout(lblstatus, QStringLiteral("OK"));
     m_dirty = false;
+    // The next reading of the same occasion gets the same date and time;
+    // they are the program's again, to be filled anew once they are old.
+    keepDateTimeAsFilled(m_clock->Now());
 }
 
 } // namespace sanvelo

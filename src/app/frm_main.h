@@ -12,10 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "common/calendar.h"
 #include "settings/mod_init.h"
 
 class QAction;
 class QCheckBox;
+class QInputMethodEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -107,6 +110,17 @@ private:
     void ShowLastReading();
     void moveFocusOn(QWidget* from);
 
+    // The entry before a save (frm_main_entry.cpp): false when the user
+    // chose to correct a field rather than save it as it stands.
+    bool confirmTypedFields();
+    // The date and time as the program fills them in, which do not count as
+    // typing; the texts so filled, or last saved with, and when.
+    void fillDateTime(const DateTime& now);
+    void keepDateTimeAsFilled(const DateTime& at);
+    // Fills the date and time again when they still hold what the program
+    // put there and that is a day or ten minutes old.
+    void refreshStaleDateTime();
+
     // Sizes that always fit (frm_main_sizes.cpp).
     void fitFieldsToTheirLongestText();
     QSize leastClientSize() const;
@@ -135,6 +149,7 @@ private:
     void mnuHelpClick();
     void txtAfterChange(int index);
     bool txtAfterKeyPress(int index, QKeyEvent* event);
+    bool txtAfterInputMethod(int index, QInputMethodEvent* event);
     void VScroll1Change();
 
     // The printed report (frm_main_print.cpp).
@@ -197,6 +212,10 @@ private:
     // The option button whose selection has just run its click effect; the
     // `clicked` of the same click then has nothing more to do.
     int m_optJustSelected = -1;
+
+    QString m_filledDate;
+    QString m_filledTime;
+    DateTime m_filledAt;
 
     bool m_dirty = false;
     bool m_loaded = false;

@@ -70,11 +70,6 @@ void frmMain::makeAccessible()
                 b->setFocusPolicy(b == selected ? Qt::FocusPolicy(b->focusPolicy() | Qt::TabFocus)
                                                 : Qt::FocusPolicy(b->focusPolicy() & ~Qt::TabFocus));
         });
-
-    // F10 opens the first menu, as on most desktops; Alt alone reaches the
-    // menu bar where the style allows it, and the arrow keys go on from there.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(mnuStart->menuAction()); });
 }
 
 void frmMain::showReadout(QLabel* label, const QString& text)

@@ -259,6 +259,9 @@ void frmMain::createMenus()
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuHelp = bar->addAction(QStringLiteral("ヘルプ"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    // F1 from anywhere in the program, the help page's own window included.
+    mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuHelp->setShortcutContext(Qt::ApplicationShortcut);
     mnuQuit = bar->addAction(QStringLiteral("終了(&X)"));
     mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
 

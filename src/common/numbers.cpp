@@ -6,7 +6,17 @@
 
 namespace sanvelo {
 
-double LeadingNumber(std::string_view text)
+namespace {
+
+// The leading number and where it ends: the value, the index of the first
+// character it did not take, and whether it had a digit at all.
+struct LeadingScan {
+    double value = 0.0;
+    std::size_t end = 0;
+    bool hasDigit = false;
+};
+
+LeadingScan scanLeadingNumber(std::string_view text)
 {
     // Collect the number's characters, skipping blanks and tabs wherever they
     // stand ("1 2 8" is 128), then convert the collected text. std::from_chars
@@ -42,7 +52,7 @@ double LeadingNumber(std::string_view text)
         }
     }
     if (!seenDigit)
-        return 0.0;
+        return {};
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t save = i;
         std::string exponent = "e";
@@ -65,11 +75,25 @@ double LeadingNumber(std::string_view text)
     }
     // Out of range either way (beyond a double, or so small it is no longer
     // one) is 0, as is anything not finite.
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return value;
+    LeadingScan scan;
+    scan.end = i;
+    scan.hasDigit = true;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), scan.value);
+    if (error != std::errc() || !std::isfinite(scan.value))
+        scan.value = 0.0;
+    return scan;
+}
+
+} // namespace
+
+double LeadingNumber(std::string_view text) { return scanLeadingNumber(text).value; }
+
+bool IsNumberText(std::string_view text)
+{
+    const LeadingScan scan = scanLeadingNumber(text);
+    if (!scan.hasDigit)
+        return false;
+    return text.find_first_not_of(" \t", scan.end) == std::string_view::npos;
 }
 
 namespace {

@@ -16,6 +16,10 @@ namespace sanvelo {
 // other character. Text without a number, or a number too large for a double,
 // gives 0.
 double LeadingNumber(std::string_view text);
+// True when the leading number is the whole text: a digit was read and only
+// blanks and tabs stand after it ("120", " 1 20 ", "120.5", "1e2"; not "",
+// "abc", "120a" or "130/80").
+bool IsNumberText(std::string_view text);
 
 // Nearest integer, halves to the even neighbour; nullopt when the rounded value
 // does not fit (or the value is not a number).

@@ -12,12 +12,18 @@ namespace {
 const QString kTitle = QStringLiteral("Sanvelo");
 }
 
-bool MessageBoxDialogs::AskYesNo(const QString& text)
+namespace {
+bool askYesNo(QWidget* owner, const QString& text, QMessageBox::StandardButton byDefault)
 {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, m_owner);
-    box.setDefaultButton(QMessageBox::Yes);
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(byDefault);
     return box.exec() == QMessageBox::Yes;
 }
+} // namespace
+
+bool MessageBoxDialogs::AskYesNo(const QString& text) { return askYesNo(m_owner, text, QMessageBox::Yes); }
+
+bool MessageBoxDialogs::AskYesNoDefaultNo(const QString& text) { return askYesNo(m_owner, text, QMessageBox::No); }
 
 void MessageBoxDialogs::Tell(const QString& text)
 {

@@ -20,6 +20,11 @@ namespace sanvelo {
 std::string BuildReadingLine(std::string_view date, std::string_view time, std::string_view high,
                              std::string_view low, std::string_view pulse);
 
+// Whether the date field's text is a date, and the time field's a time of
+// day, by the diary's reading rules; only then are they formatted.
+bool ReadsAsDate(std::string_view text);
+bool ReadsAsTimeOfDay(std::string_view text);
+
 // A typed text as the diary holds it: code page 932, where a character the
 // code page lacks becomes "?" (and those after it stay themselves). A date or
 // time that does not read is written into the diary as typed, in this form.

@@ -23,6 +23,13 @@ public:
         answers.pop_front();
         return answer;
     }
+    // Answered from the same queue; also recorded apart, so a test sees which
+    // questions had No as their default.
+    bool AskYesNoDefaultNo(const QString& text) override
+    {
+        askedDefaultNo.push_back(text);
+        return AskYesNo(text);
+    }
     void Tell(const QString& text) override { told.push_back(text); }
     QString AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter) override
     {
@@ -47,6 +54,7 @@ public:
 
     std::deque<bool> answers;
     QStringList asked;
+    QStringList askedDefaultNo;
     QStringList told;
 
     // The files the save dialogs choose, in turn; an empty one cancels.
