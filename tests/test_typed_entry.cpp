@@ -3,6 +3,7 @@
 // program filled in kept fresh while nobody has touched them.
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -309,4 +310,25 @@ TEST_F(TypedEntry, ADateOrTimeTheUserSetStaysTheirsUntilSavedWith)
     activate();
     EXPECT_EQ(field(0)->text(), QStringLiteral("26/12/14"));
     EXPECT_EQ(field(1)->text(), QStringLiteral("08:10"));
+}
+
+// What an input method commits: a full-width "+" at its end moves on as the
+// key does, and the first commit into an empty high field begins a reading.
+TEST_F(TypedEntry, AnInputMethodsCommitMovesOnAndBeginsAReading)
+{
+    folder.clock.now = At(2026, 12, 13, 19, 0);
+    field(2)->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("１３５＋"));
+    QApplication::sendEvent(field(2), &commit);
+    QApplication::processEvents();
+    EXPECT_EQ(field(2)->text(), QStringLiteral("１３５"));
+    EXPECT_EQ(field(1)->text(), QStringLiteral("19:00"));
+    EXPECT_EQ(QApplication::focusWidget(), field(3));
+
+    QInputMethodEvent plain;
+    plain.setCommitString(QStringLiteral("８５"));
+    QApplication::sendEvent(field(3), &plain);
+    EXPECT_EQ(field(3)->text(), QStringLiteral("８５"));
+    EXPECT_EQ(QApplication::focusWidget(), field(3));
 }
