@@ -439,10 +439,11 @@ void frmMain::SaveReading()
 
     RedrawLong();
     RedrawShort();
+    txtAfter[kHighField]->setFocus();
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
-    txtAfter[kHighField]->setFocus();
     showReadout(lblstatus, QStringLiteral("OK"));
+    announce(QStringLiteral("OK"));
     m_dirty = false;
 }
 
