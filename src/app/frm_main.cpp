@@ -439,6 +439,8 @@ void frmMain::SaveReading()
 
     RedrawLong();
     RedrawShort();
+    // The focus first: a screen reader names the field before it hears the
+    // caret that clearing moves.
     txtAfter[kHighField]->setFocus();
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();

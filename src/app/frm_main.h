@@ -118,8 +118,8 @@ private:
     void makeAccessible();
     void describeLongGraph();
     void describeShortGraph();
-    // Writes a status label; a screen reader reads the text as the label's
-    // description under the name that says what it shows.
+    // Writes a status label and tells screen readers, which hear the label
+    // as the text it shows.
     static void showReadout(QLabel* label, const QString& text);
     // Says `text` to a screen reader where the focus is, without moving it:
     // the outcome of a command that ends without a dialog.

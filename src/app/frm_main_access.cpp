@@ -80,8 +80,10 @@ void frmMain::makeAccessible()
     // move a cursor over the readings.
     picLongGraph->setAccessibleName(QStringLiteral("長期グラフ"));
     picShortGraph->setAccessibleName(QStringLiteral("短期グラフ"));
+    // A click on a graph leaves the focus where it was, in the field being
+    // typed into.
     for (CanvasWidget* graph : {picLongGraph, picShortGraph}) {
-        graph->setFocusPolicy(Qt::StrongFocus);
+        graph->setFocusPolicy(Qt::TabFocus);
         connect(graph, &CanvasWidget::cursorKeyPressed, this, [this, graph](int key) { graphCursorKey(graph, key); });
         connect(graph, &CanvasWidget::focusChanged, this, [this, graph](bool in) {
             if (!in)
