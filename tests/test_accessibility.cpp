@@ -40,6 +40,7 @@
 #include "platform/canvas_widget.h"
 #include "platform/focus_ring.h"
 #include "support/files.h"
+#include "support/fixed_screen.h"
 #include "support/program_folder.h"
 #include "support/redraw_mark.h"
 #include "support/window_controls.h"
@@ -964,5 +965,39 @@ TEST(ScreenReader, TheHelpPageIsReadLineByLine)
         EXPECT_FALSE(line.isEmpty());
         EXPECT_LT(line.size(), viewer->PlainText().size() / 4);
         EXPECT_TRUE(viewer->PlainText().contains(line));
+    }
+}
+
+// A graph takes the keys that move its cursor and leaves every other key,
+// with a modifier too, to the window: Escape only while a cursor is shown, so
+// it still closes what it closes elsewhere.
+TEST(Keyboard, AGraphTakesOnlyItsCursorKeys)
+{
+    sanvelo::test::FixedScreen screen;
+    CanvasWidget graph(screen);
+    graph.resize(200, 100);
+    QList<int> taken;
+    QObject::connect(&graph, &CanvasWidget::cursorKeyPressed, &graph, [&](int key) { taken << key; });
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool cursorShown;
+        bool takes;
+    } cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, false, true},     {Qt::Key_Right, Qt::NoModifier, false, true},
+        {Qt::Key_Home, Qt::NoModifier, false, true},     {Qt::Key_End, Qt::NoModifier, false, true},
+        {Qt::Key_PageUp, Qt::NoModifier, false, true},   {Qt::Key_PageDown, Qt::NoModifier, false, true},
+        {Qt::Key_Escape, Qt::NoModifier, false, false},  {Qt::Key_Escape, Qt::NoModifier, true, true},
+        {Qt::Key_Left, Qt::ControlModifier, true, false}, {Qt::Key_Up, Qt::NoModifier, true, false},
+        {Qt::Key_Tab, Qt::NoModifier, true, false},      {Qt::Key_A, Qt::NoModifier, true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString() + (k.cursorShown ? " shown" : ""));
+        graph.SetKeyboardCursor(k.cursorShown ? std::optional<float>(300.0f) : std::nullopt);
+        taken.clear();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QApplication::sendEvent(&graph, &press);
+        EXPECT_EQ(taken, k.takes ? QList<int>{k.key} : QList<int>{});
+        EXPECT_EQ(press.isAccepted(), k.takes);
     }
 }
