@@ -468,10 +468,13 @@ void frmMain::SaveReading()
 
     RedrawLong();
     RedrawShort();
+    // The focus first: a screen reader names the field before it hears the
+    // caret that clearing moves.
+    txtAfter[kHighField]->setFocus();
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
-    txtAfter[kHighField]->setFocus();
     showReadout(lblstatus, QStringLiteral("OK"));
+    announce(QStringLiteral("OK"));
     m_dirty = false;
     // The next reading of the same occasion gets the same date and time;
     // they are the program's again, to be filled anew once they are old.

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace sanvelo {
 
+class Announcer;
 class CanvasWidget;
 class Clock;
 class Dialogs;
@@ -131,9 +132,20 @@ private:
     void makeAccessible();
     void describeLongGraph();
     void describeShortGraph();
-    // Writes a status label; a screen reader reads the text as the label's
-    // description under the name that says what it shows.
+    // Writes a status label and tells screen readers, which hear the label
+    // as the text it shows.
     static void showReadout(QLabel* label, const QString& text);
+    // Says `text` to a screen reader where the focus is, without moving it:
+    // the outcome of a command that ends without a dialog.
+    void announce(const QString& text);
+    // Marks the current start day and span in their menus when no stored
+    // choice is, and tells a screen reader each item with its unit.
+    void describeChoiceMenus();
+
+    // The graphs from the keyboard (frm_main_graph_keys.cpp): a cursor over
+    // the readings drawn, moved by `key`; taken away with the readout.
+    void graphCursorKey(CanvasWidget* graph, int key);
+    void clearGraphCursor(CanvasWidget* graph);
 
     // Redraws both graphs when the diary changes on disk
     // (frm_main_diary_watch.cpp).
@@ -207,6 +219,11 @@ private:
     QRect m_designGeometry;
     QSize m_leastClient;
     FocusRing* m_focusRing = nullptr;
+    Announcer* m_announcer = nullptr;
+    // The keyboard's cursor on each graph: an index into the readings drawn
+    // in time order, or -1.
+    int m_longCursor = -1;
+    int m_shortCursor = -1;
     FileWatch* m_diaryWatch = nullptr;
 
     // The option button whose selection has just run its click effect; the

@@ -150,6 +150,8 @@ void frmMain::mnuPrintOutClick()
         return;
     if (!PaintDiaryReport(printer, Snapshot(), request))
         m_dialogs->Tell(QStringLiteral("印刷できませんでした。"));
+    else
+        announce(QStringLiteral("印刷に送りました。"));
 }
 
 void frmMain::mnuSavePdfClick()
@@ -172,6 +174,8 @@ void frmMain::mnuSavePdfClick()
                        file.commit();
     if (!saved)
         m_dialogs->Tell(QStringLiteral("PDF を保存できませんでした。\n%1").arg(file.errorString()));
+    else
+        announce(QStringLiteral("PDF を保存しました。%1").arg(QFileInfo(path).fileName()));
 }
 
 } // namespace sanvelo

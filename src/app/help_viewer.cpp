@@ -16,6 +16,11 @@ HelpViewer::HelpViewer(QWidget* owner) : QDialog(owner), m_browser(new QTextBrow
     // The help page only links within itself; nothing outside is opened.
     m_browser->setOpenExternalLinks(false);
     m_browser->setOpenLinks(true);
+    // A caret the arrow keys move, line by line: a screen reader reads the
+    // line it lands on, where a page without one is read all at once.
+    m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    m_browser->setAccessibleName(QStringLiteral("ヘルプ"));
+    m_browser->setFocus();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);

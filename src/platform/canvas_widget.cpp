@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPen>
@@ -129,6 +131,66 @@ void CanvasWidget::paintEvent(QPaintEvent* event)
         p.fillRect(r, toQColor(BackColour));
     else
         p.drawImage(r, m_image, r);
+
+    // Over the image: the keyboard's cursor and the focus frame.
+    if (m_cursorX) {
+        const int x = static_cast<int>(std::lround(*m_cursorX / twipsPerPixelX()));
+        p.fillRect(QRect(x, 0, 1, height()), CursorColour());
+    }
+    if (hasFocus()) {
+        const QColor c = FocusColour();
+        const int w = FocusWidth;
+        p.fillRect(QRect(0, 0, width(), w), c);
+        p.fillRect(QRect(0, height() - w, width(), w), c);
+        p.fillRect(QRect(0, 0, w, height()), c);
+        p.fillRect(QRect(width() - w, 0, w, height()), c);
+    }
+}
+
+void CanvasWidget::SetKeyboardCursor(std::optional<float> xTwips)
+{
+    if (m_cursorX == xTwips)
+        return;
+    m_cursorX = xTwips;
+    update();
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break;
+        // Escape with no cursor shown is left to the window.
+        if (event->key() == Qt::Key_Escape && !m_cursorX)
+            break;
+        emit cursorKeyPressed(event->key());
+        event->accept();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CanvasWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+    emit focusChanged(true);
+}
+
+void CanvasWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+    emit focusChanged(false);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent* event)

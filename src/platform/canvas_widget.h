@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -61,14 +62,34 @@ public:
     static QColor toQColor(Colour c);
     static Colour fromQColor(const QColor& c);
 
+    // The keyboard's cursor over the graph: a line across it at x (twips),
+    // or none. It is shown over the kept image, never drawn into it, so the
+    // image stays the graph the last redraw drew.
+    void SetKeyboardCursor(std::optional<float> xTwips);
+    std::optional<float> KeyboardCursor() const { return m_cursorX; }
+    // The colours of the focus frame and of the cursor, clear on the graph's
+    // dark green.
+    static QColor FocusColour() { return QColor(0xFF, 0xD8, 0x00); }
+    static QColor CursorColour() { return QColor(0xFF, 0xFF, 0xFF); }
+    static constexpr int FocusWidth = 2;
+
 signals:
     // The mouse position in twips, for the short-term graph's readout.
     void mouseMovedTwips(float x, float y);
+    // A key that moves the keyboard's cursor (Left, Right, Home, End, Page Up,
+    // Page Down) or takes it away (Escape), pressed while the graph has the
+    // focus.
+    void cursorKeyPressed(int key);
+    // The graph got (true) or lost the keyboard focus.
+    void focusChanged(bool in);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     using Pixel = PixelMapping::Pixel;
@@ -129,6 +150,7 @@ private:
     DrawStyle m_style = DrawStyle::Solid;
     int m_drawWidth = 1;
     float m_x = 0, m_y = 0;
+    std::optional<float> m_cursorX;
 };
 
 } // namespace sanvelo

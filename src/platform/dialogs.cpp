@@ -2,9 +2,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "platform/accessible_controls.h"
 
 namespace sanvelo {
 
@@ -44,6 +47,9 @@ QString MessageBoxDialogs::AskSaveFileName(const QString& title, const QString& 
     // A name typed without its ending gets the proposed one.
     dialog.setDefaultSuffix(proposed.suffix());
     dialog.selectFile(proposed.fileName());
+    // Its name field read whole by a screen reader, as the window's fields are.
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        MakeEntryField(field);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -2,8 +2,10 @@
 # Reads the program's window the way a screen reader does, over the AT-SPI
 # bus: starts the program, finds its window in the desktop's accessibility
 # registry, and prints as JSON the role, name, description and labels of
-# every control; then moves the mouse over the short-term graph and prints
-# the readout label's description as a screen reader finds it afterwards.
+# every control, with the text of each text object and where the attribute
+# run of its last character ends; then moves the mouse over the short-term
+# graph and prints the readout label's name as a screen reader finds it
+# afterwards.
 #
 # Run inside an X display and a session bus of its own:
 #   xvfb-run -a dbus-run-session -- /usr/bin/python3 atspi_read_window.py PROGRAM
@@ -60,9 +62,16 @@ def main():
         nodes = []
         readout = short_graph = None
         for node in controls(app):
-            nodes.append({"role": node.getRoleName(), "name": node.name, "description": node.description,
-                          "labels": labels_of(node)})
-            if node.name == "マウス位置の記録":
+            entry = {"role": node.getRoleName(), "name": node.name, "description": node.description,
+                     "labels": labels_of(node),
+                     "focusable": node.getState().contains(pyatspi.STATE_FOCUSABLE)}
+            if "Text" in pyatspi.listInterfaces(node):
+                text = node.queryText()
+                entry["text"] = text.getText(0, text.characterCount)
+                if text.characterCount > 0:
+                    entry["run_end"] = text.getAttributeRun(text.characterCount - 1)[2]
+            nodes.append(entry)
+            if node.description == "マウス位置の記録":
                 readout = node
             if node.name == "短期グラフ":
                 short_graph = node
@@ -73,9 +82,9 @@ def main():
             box = short_graph.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             subprocess.run(["xdotool", "mousemove", str(box.x + 5), str(box.y + box.height // 2)], check=True)
             deadline = time.time() + 10
-            while time.time() < deadline and not readout.description:
+            while time.time() < deadline and readout.name == "マウス位置の記録":
                 time.sleep(0.1)
-            result["readout"] = readout.description
+            result["readout"] = readout.name
         print(json.dumps(result, ensure_ascii=False))
         return 0
     finally:
