@@ -142,6 +142,7 @@ private:
     ReportRequest reportRequest();
     void mnuPrintOutClick();
     void mnuSavePdfClick();
+    void mnuReportNameClick();
     // True for a period of a year or less, or when the user goes on with a
     // longer one.
     bool confirmLongReport(const ReportRequest& request);
@@ -173,6 +174,7 @@ private:
     QAction* mnuPrintOut = nullptr;
     QAction* mnuSavePdf = nullptr;
     std::array<QAction*, 3> mnuPeriod{};
+    QAction* mnuReportName = nullptr;
 
     QString m_appDir;
     QString m_settingsPath;

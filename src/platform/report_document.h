@@ -12,6 +12,7 @@
 // with the window's mode and pulse line, on the diary's axis range.
 
 #include <QPageLayout>
+#include <QString>
 
 class QIODevice;
 class QPagedPaintDevice;
@@ -20,6 +21,9 @@ namespace sanvelo {
 
 struct DiarySnapshot;
 struct ReportRequest;
+
+// "家庭血圧の記録 2026/11/16（月）〜 2026/12/13（日）", the document's title.
+QString DiaryReportTitle(const ReportRequest& request);
 
 // A4 portrait with margins of 15 mm all round, which every printer reaches.
 QPageLayout DiaryReportPageLayout();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/dialogs.h"
 
@@ -45,6 +46,18 @@ public:
         return step(printer);
     }
 
+    std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) override
+    {
+        textTitles.push_back(title);
+        textLabels.push_back(label);
+        textCurrents.push_back(current);
+        if (texts.empty())
+            return std::nullopt;
+        std::optional<QString> text = texts.front();
+        texts.pop_front();
+        return text;
+    }
+
     std::deque<bool> answers;
     QStringList asked;
     QStringList told;
@@ -57,6 +70,12 @@ public:
     // What the print dialogs do to the printer, in turn; false cancels.
     std::deque<std::function<bool(QPrinter&)>> printerSteps;
     int printDialogs = 0;
+    // What the text dialogs answer, in turn; nothing cancels, as does an
+    // empty queue.
+    std::deque<std::optional<QString>> texts;
+    QStringList textTitles;
+    QStringList textLabels;
+    QStringList textCurrents;
 };
 
 } // namespace sanvelo::test
