@@ -135,8 +135,9 @@ QString FileWriteFailureText(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return QStringLiteral("ディスクの空きが足りません。");
+    case EFBIG:
+        return QStringLiteral("保存先に空きが足りません（ファイルの大きさの上限を超えました）。");
     case EROFS:
         return QStringLiteral("保存先のフォルダーは読み取り専用です。");
     case EACCES:
