@@ -205,7 +205,7 @@ public:
         m_painter.save();
         m_painter.setRenderHint(QPainter::Antialiasing, true);
         m_painter.setFont(m_font);
-        const double size = m_metrics.height() * 0.45;
+        const double size = m_metrics.height() * 0.6;
         std::vector<QRectF> numbers;
         for (const OutOfRange& v : values) {
             const double day = static_cast<double>(MinuteDiff(m_first, v.At)) / (24.0 * 60.0);
