@@ -139,9 +139,12 @@ TimeAxis PaperTimeAxis(const DateTime& first, int days, double dayWidth, const T
             const DateTime to = DateTime::fromParts(y + 1, 1, 1).value_or(last);
             labels.push_back({middle(from, to), std::to_string(y)});
         }
-        // A year of which the axis shows a sliver has no room for its label.
+        // A first or last year of which the axis shows a sliver has no room
+        // for its label.
         std::erase_if(labels, [&](const TimeLabel& l) {
             const int y = std::stoi(l.Text);
+            if (y != first.year() && y != last.year())
+                return false;
             const double shown = dayOf(DateTime::fromParts(y + 1, 1, 1).value_or(last)) -
                                  dayOf(DateTime::fromParts(y, 1, 1).value_or(first));
             return shown * dayWidth < width(l.Text) + gap;
