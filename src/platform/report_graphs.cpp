@@ -131,7 +131,7 @@ class PaperFrame {
 public:
     PaperFrame(QPainter& painter, const PainterCanvas& canvas, const AxisGeometry& g, AxisRange range,
                const DateTime& first, int days, const QFont& font)
-        : m_painter(painter), m_canvas(canvas), m_g(g), m_range(range), m_first(first), m_days(days), m_font(font),
+        : m_painter(painter), m_range(range), m_first(first), m_days(days), m_font(font),
           m_metrics(font, painter.device())
     {
         const QPointF topLeft = canvas.ToDevice(g.LeftMargin, g.YAt(range.Top, range.Bottom));
@@ -246,8 +246,6 @@ public:
 
 private:
     QPainter& m_painter;
-    const PainterCanvas& m_canvas;
-    AxisGeometry m_g;
     AxisRange m_range;
     DateTime m_first;
     int m_days;

@@ -53,8 +53,11 @@ public:
         textCurrents.push_back(current);
         if (texts.empty())
             return std::nullopt;
-        std::optional<QString> text = texts.front();
+        const bool cancelled = !texts.front().has_value();
+        const QString text = texts.front().value_or(QString());
         texts.pop_front();
+        if (cancelled)
+            return std::nullopt;
         return text;
     }
 
