@@ -221,7 +221,10 @@ public:
 
             const QString text = QString::number(v.Value);
             const double width = m_metrics.horizontalAdvance(text);
-            double left = std::clamp(x + size * 0.6, m_plot.left(), m_plot.right() - width);
+            // Right of the triangle, or left of it near the right edge.
+            double left = x + size * 0.6;
+            if (left + width > m_plot.right())
+                left = std::max(m_plot.left(), x - size * 0.6 - width);
             const double top = v.Above ? edge + size * 0.2 : edge - size * 0.2 - m_metrics.height();
             const QRectF box(left, top, width, m_metrics.height());
             if (std::any_of(numbers.begin(), numbers.end(), [&](const QRectF& r) { return r.intersects(box); }))
