@@ -144,6 +144,54 @@ TEST_F(ReportPages, AMistypedValueNeitherStretchesTheGraphNorGoesUnseen)
     EXPECT_GT(triangle, 4) << "no red triangle at the outlier's place";
 }
 
+TEST_F(ReportPages, APulseNotMeasuredLeavesAGapInsteadOfADive)
+{
+    // Four weeks, and on 10 December readings whose pulse was not measured
+    // (0) between those that have one.
+    const std::string diary = Days(At(2026, 11, 16), At(2026, 12, 9)) + Line(At(2026, 12, 10, 6, 30), 132, 82, 70) +
+                              Line(At(2026, 12, 10, 9, 0), 130, 80, 0) + Line(At(2026, 12, 10, 13, 0), 128, 78, 0) +
+                              Line(At(2026, 12, 10, 17, 0), 126, 76, 0) + Line(At(2026, 12, 10, 22, 0), 124, 76, 66) +
+                              Days(At(2026, 12, 11), At(2026, 12, 13));
+    const QString pdf = Make(diary, At(2026, 11, 16), At(2026, 12, 13));
+    const PdfPage page = test::PdfPages(pdf).at(0);
+    const PdfWord* caption = First(page, QStringLiteral("短期グラフ"));
+    ASSERT_TRUE(caption);
+    const PdfWord* firstDay = nullptr; // the short graph's first day label, the lowest "12/7"
+    for (const PdfWord& w : page.words)
+        if (w.text == QStringLiteral("12/7") && (!firstDay || w.box.top() > firstDay->box.top()))
+            firstDay = &w;
+    ASSERT_TRUE(firstDay);
+
+    constexpr int dpi = 150;
+    const QImage image = test::PdfPageImage(pdf, 1, dpi);
+    ASSERT_FALSE(image.isNull());
+    const double px = dpi / 72.0;
+    const int top = static_cast<int>(caption->box.bottom() * px) + 25;
+    const int labels = static_cast<int>(firstDay->box.top() * px);
+    // The plot's bottom edge: the lowest grey rule across it above the labels.
+    int plotBottom = -1;
+    for (int y = labels; y > top && plotBottom < 0; --y) {
+        int grey = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            grey += c.red() < 200 && std::abs(c.red() - c.green()) < 8 && std::abs(c.red() - c.blue()) < 8;
+        }
+        if (grey > image.width() / 2)
+            plotBottom = y;
+    }
+    ASSERT_GT(plotBottom, top);
+    int lowestGreen = -1;
+    for (int y = top; y <= plotBottom; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() - std::max(c.red(), c.blue()) > 40)
+                lowestGreen = y;
+        }
+    ASSERT_GT(lowestGreen, top) << "no pulse line on the short-term graph";
+    // The lowest pulse, 58, lies above the range's bottom of 50.
+    EXPECT_LT(lowestGreen, plotBottom - 8) << "the pulse line runs down to the plot's edge";
+}
+
 TEST_F(ReportPages, NoTwoTextsOverlapOnAWeekAMonthOrTenYears)
 {
     const struct {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "graphs/mod_long_graph.h"
@@ -50,9 +51,18 @@ public:
 // own. Measuring goes through, so the geometry is the graph code's. With
 // `series` false everything drawn is left out and only the geometry is
 // measured.
+//
+// The graph code draws a value of 0 (a pulse not measured, a field left
+// empty) at 0, far under the paper's range: the short-term graph always, the
+// long-term one where a day begins with it. On paper such a value leaves a
+// gap instead, so the line neither dives to the edge nor reads as a reading.
+// `zeroY` is where the graph code places 0.
 class SeriesCanvas final : public Canvas {
 public:
-    SeriesCanvas(PainterCanvas& inner, bool series) : m_inner(inner), m_series(series) {}
+    SeriesCanvas(PainterCanvas& inner, bool series, std::optional<float> zeroY = std::nullopt)
+        : m_inner(inner), m_series(series), m_zeroY(zeroY)
+    {
+    }
 
     void Cls() override {}
     void SetFontSize(float points) override { m_inner.SetFontSize(points); }
@@ -78,7 +88,8 @@ public:
     void PSet(float x, float y) override
     {
         m_inSeries = m_series;
-        if (m_inSeries)
+        m_gap = isZero(y);
+        if (m_inSeries && !m_gap)
             m_inner.PSet(x, y);
         else
             place(x, y);
@@ -86,14 +97,20 @@ public:
     void LineTo(float x2, float y2) override
     {
         m_inSeries = m_series;
-        if (m_inSeries)
-            m_inner.LineTo(x2, y2);
-        else
+        if (!m_inSeries || isZero(y2)) {
+            m_gap = m_gap || isZero(y2);
             place(x2, y2);
+        } else if (m_gap) {
+            // The line starts anew after a value of 0.
+            m_gap = false;
+            m_inner.PSet(x2, y2);
+        } else {
+            m_inner.LineTo(x2, y2);
+        }
     }
     void Line(float x1, float y1, float x2, float y2) override
     {
-        if (m_inSeries)
+        if (m_inSeries && !isZero(y1) && !isZero(y2))
             m_inner.Line(x1, y1, x2, y2);
         else
             place(x2, y2);
@@ -101,6 +118,7 @@ public:
     void Print(const std::string&) override {}
 
 private:
+    bool isZero(float y) const { return m_zeroY && y == *m_zeroY; }
     void place(float x, float y)
     {
         m_inner.SetCurrentX(x);
@@ -109,7 +127,9 @@ private:
 
     PainterCanvas& m_inner;
     bool m_series;
+    std::optional<float> m_zeroY;
     bool m_inSeries = false;
+    bool m_gap = false;
 };
 
 // The diary the graphs draw: up to the period's last day (a reading after it
@@ -299,7 +319,7 @@ void PaintReportLongGraph(QPainter& painter, const QRectF& box, const DiarySnaps
     painter.save();
     painter.setClipRect(frame.Plot(), Qt::IntersectClip);
     {
-        SeriesCanvas series(canvas, true);
+        SeriesCanvas series(canvas, true, graph.Geometry().YAt(0, range.Bottom));
         modLongGraph::Host host;
         host.mode = request.LongMode;
         // The period's first day, with its four-digit year, stands in for
@@ -336,7 +356,7 @@ void PaintReportShortGraph(QPainter& painter, const QRectF& box, const DiarySnap
     painter.save();
     painter.setClipRect(frame.Plot(), Qt::IntersectClip);
     {
-        SeriesCanvas series(canvas, true);
+        SeriesCanvas series(canvas, true, graph.Geometry().YAt(0, range.Bottom));
         graph.RedrawShort(series, cut, request.Pulse);
     }
     painter.restore();
