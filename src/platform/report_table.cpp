@@ -103,7 +103,9 @@ public:
           m_content(content),
           m_dpi(device.logicalDpiY()),
           m_table(ReportFont(9)),
-          m_tableBold(ReportFont(9, true))
+          m_tableBold(ReportFont(9, true)),
+          m_metrics(m_table, &device),
+          m_boldMetrics(m_tableBold, &device)
     {
     }
 
@@ -139,6 +141,13 @@ private:
 
     std::vector<QString> wrap(const QString& text, const QFont& font, double width) const
     {
+        // Most cells hold a line that fits: measured, it needs no layout. A
+        // ten-year report has some twenty thousand of them.
+        const QFontMetricsF& metrics = &font == &m_tableBold ? m_boldMetrics : m_metrics;
+        if (&font == &m_table || &font == &m_tableBold) {
+            if (metrics.horizontalAdvance(text) <= width)
+                return {text.trimmed()};
+        }
         return WrapText(text, font, width, m_device);
     }
 
@@ -161,7 +170,7 @@ private:
 
     double rowHeight(const Row& row) const
     {
-        const QFontMetricsF m(m_table, &m_device);
+        const QFontMetricsF& m = m_metrics;
         std::size_t lines = 1;
         for (const Cell& c : row.cells)
             lines = std::max(lines, c.lines.size());
@@ -314,7 +323,7 @@ private:
         else if (row.kind == Row::Summary)
             m_painter.fillRect(whole, kSummaryFill);
 
-        const QFontMetricsF m(m_table, &m_device);
+        const QFontMetricsF& m = m_metrics;
         for (int c = 0; c < ColumnCount; ++c) {
             const Cell& cellToPaint = row.cells[static_cast<std::size_t>(c)];
             m_painter.setFont(cellToPaint.bold ? m_tableBold : m_table);
@@ -355,6 +364,8 @@ private:
     double m_dpi;
     QFont m_table;
     QFont m_tableBold;
+    QFontMetricsF m_metrics;
+    QFontMetricsF m_boldMetrics;
     Row m_header;
     std::vector<std::vector<Row>> m_weeks;
     std::vector<Row> m_tail;
