@@ -277,5 +277,24 @@ TEST_F(ReportFiles, TheNameIsSetOnceFromThePrintMenuAndKeptInUtf8)
     EXPECT_EQ(modInit::ReadIni("Report", "Name", ini), std::string(QString(85, QChar(u'山')).toUtf8()));
 }
 
+// A diary edited by hand, its latest reading on the first line: the
+// long-term graph's period of the report still ends on that reading's day.
+TEST_F(ReportFiles, TheLongTermPeriodEndsOnTheLatestReadingWhereverItStands)
+{
+    folder.Write(QStringLiteral("Datafile.txt"), "26/12/12 07:00\t 130\t  80\t  70\t\r\n"
+                                                 "26/11/01 07:00\t 132\t  82\t  70\t\r\n"
+                                                 "26/11/20 07:00\t 134\t  84\t  70\t\r\n");
+    // The graph's start day as the window stores it.
+    modInit::WriteIni("Work", "StartDay", "26/11/01", folder.Path(QStringLiteral("Sanvelo.ini")));
+    auto w = OpenShown();
+    const auto c = ui(*w);
+    c.mnuPeriod[2]->trigger();
+    const QString path = m_out.filePath(QStringLiteral("long.pdf"));
+    folder.dialogs.saveNames.push_back(path);
+    c.mnuSavePdf->trigger();
+    EXPECT_TRUE(test::PdfTextSqueezed(path).contains(QStringLiteral("期間2026/11/01（日）〜2026/12/12（土）（42日間）")))
+        << test::PdfTextSqueezed(path).toStdString();
+}
+
 } // namespace
 } // namespace sanvelo
