@@ -16,6 +16,7 @@
 namespace sanvelo::bench {
 void RegisterFileBenchmarks();
 void RegisterRedrawBenchmarks();
+void RegisterReportBenchmarks();
 } // namespace sanvelo::bench
 
 namespace {
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
         return 1;
     sanvelo::bench::RegisterFileBenchmarks();
     sanvelo::bench::RegisterRedrawBenchmarks();
+    sanvelo::bench::RegisterReportBenchmarks();
     std::printf("Load average before the run: %s\n", loadAverage().c_str());
     SummaryReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -120,7 +120,7 @@ TEST(PrintEndToEnd, TheKeyboardAloneSavesTheReportAsAPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("作成日") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))));
     // The last whole week of mornings at 138/88: marked.
     const QStringList means = test::PdfLinesStartingWith(test::PdfPages(proposed), QStringLiteral("週平均"));
-    EXPECT_TRUE(means.value(means.size() - 2).startsWith(QStringLiteral("週平均 ▲138.0/88.0（7回） 126.0/80.0（7回）")))
+    EXPECT_TRUE(means.value(means.size() - 2).startsWith(QStringLiteral("週平均 ▲138.0/88.0（7日） 126.0/80.0（7日）")))
         << means.join(QLatin1Char('\n')).toStdString();
 
     // A name typed over the proposed one gets the ending ".pdf".

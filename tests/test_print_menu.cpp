@@ -158,7 +158,7 @@ TEST_F(PrintMenu, CtrlPPrintsThroughThePrintDialogToThePrinter)
     EXPECT_TRUE(text.contains(QStringLiteral("期間2026/11/16（月）〜2026/12/13（日）（28日間）作成日2026/12/13")))
         << text.toStdString();
     EXPECT_EQ(test::PdfLinesStartingWith(pages, QStringLiteral("週平均")).value(0).toStdString(),
-              "週平均 132.0/84.0（7回） 124.0/78.0（7回） 朝晩平均 128.0/81.0（14回）");
+              "週平均 132.0/84.0（7日） 124.0/78.0（7日） 朝晩平均 128.0/81.0");
 
     // Cancelled, the dialog prints nothing.
     QFile::remove(out);
@@ -330,7 +330,7 @@ TEST_F(PrintMenu, ThePeriodAndTheWindowsGraphOptionsReachThePages)
         const QString text = test::PdfTextSqueezed(out);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.head))) << c.head << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.longGraph))) << c.longGraph;
-        EXPECT_EQ(text.contains(QStringLiteral("緑の線：脈拍")), c.pulse) << c.period;
+        EXPECT_EQ(text.contains(QStringLiteral("緑の点線：脈拍")), c.pulse) << c.period;
         EXPECT_EQ(folder.Read(QStringLiteral("Sanvelo.ini")), settings);
         EXPECT_EQ(modInit::ReadIni("Work", "StartDay", folder.Path(QStringLiteral("Sanvelo.ini"))), "26/11/01");
     }

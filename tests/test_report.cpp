@@ -10,6 +10,7 @@
 #include "common/numbers.h"
 #include "readings/diary_snapshot.h"
 #include "report/diary_report.h"
+#include "report/report_texts.h"
 #include "report/report_period.h"
 #include "support/fixed_clock.h"
 
@@ -36,13 +37,6 @@ Reading At3(const DateTime& t, int high, int low)
     return r;
 }
 
-std::vector<std::string> Times(const std::vector<Reading>& readings)
-{
-    std::vector<std::string> out;
-    for (const Reading& r : readings)
-        out.push_back(FormatDateTime(r.TakenAt, DatePattern::HhMm));
-    return out;
-}
 
 TEST(ReportPeriod, FromTheChoice)
 {
@@ -70,46 +64,71 @@ TEST(ReportPeriod, FromTheChoice)
     }
 }
 
-TEST(ReportDayPart, MorningUpTo0859EveningFrom1800)
+TEST(ReportDayPart, MorningFrom0300EveningUntil0259OfTheNextDay)
 {
     const struct {
         int hour, minute;
         DayPart part;
+        int occasionDay; // of December
     } cases[] = {
-        {0, 0, DayPart::Morning},   {8, 59, DayPart::Morning},  {9, 0, DayPart::Daytime},
-        {17, 59, DayPart::Daytime}, {18, 0, DayPart::Evening},  {23, 59, DayPart::Evening},
+        {3, 0, DayPart::Morning, 2},   {8, 59, DayPart::Morning, 2}, {9, 0, DayPart::Daytime, 2},
+        {17, 59, DayPart::Daytime, 2}, {18, 0, DayPart::Evening, 2}, {23, 59, DayPart::Evening, 2},
+        // After midnight: the evening of the day before, not a morning.
+        {0, 0, DayPart::Evening, 1},   {2, 59, DayPart::Evening, 1},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DayPartOf(At(2026, 12, 1, c.hour, c.minute)), c.part) << c.hour << ":" << c.minute;
+    for (const auto& c : cases) {
+        const DateTime t = At(2026, 12, 2, c.hour, c.minute);
+        EXPECT_EQ(DayPartOf(t), c.part) << c.hour << ":" << c.minute;
+        EXPECT_EQ(OccasionDayOf(t), At(2026, 12, c.occasionDay)) << c.hour << ":" << c.minute;
+    }
+}
+
+std::vector<std::string> Times(const std::vector<DayReading>& readings)
+{
+    std::vector<std::string> out;
+    for (const DayReading& r : readings)
+        out.push_back(FormatDateTime(r.Value.TakenAt, DatePattern::HhMm));
+    return out;
 }
 
 TEST(ReportTable, DaysSplitIntoMorningDaytimeAndEveningInTimeOrder)
 {
     // A diary out of time order, with readings on both sides of the period
     // and a line whose date does not read (it borrows 08:59 from the line
-    // before it, but its own day is not known).
+    // before it, but its own day is not known). The 01:30 reading after the
+    // period's last day is that day's evening; the 02:00 one on its first day
+    // belongs to the evening before the period.
     const ReportPeriod period{At(2026, 12, 7), At(2026, 12, 13)};
     const std::vector<Reading> list = Diary(Line(At(2026, 12, 13, 18, 0), 120, 70) +   //
                                             Line(At(2026, 12, 13, 8, 59), 131, 81) +   //
                                             "26/13/45 07:00\t 210\t 110\t  70\t\r\n" + //
                                             Line(At(2026, 12, 13, 9, 0), 125, 75) +    //
                                             Line(At(2026, 12, 13, 6, 10), 130, 80) +   //
+                                            Line(At(2026, 12, 14, 1, 30), 118, 68) +   //
                                             Line(At(2026, 12, 13, 17, 59), 126, 76) +  //
+                                            Line(At(2026, 12, 7, 2, 0), 200, 100) +    // the evening before
                                             Line(At(2026, 12, 6, 23, 59), 200, 100) +  // before the period
-                                            Line(At(2026, 12, 14, 0, 0), 200, 100));   // after it
+                                            Line(At(2026, 12, 14, 3, 0), 200, 100));   // after it
     const DiaryReport report = BuildDiaryReport(list, period);
-    EXPECT_EQ(report.ReadingCount, 5);
+    EXPECT_EQ(report.ReadingCount, 6);
     ASSERT_EQ(report.Weeks.size(), 1u);
     ASSERT_EQ(report.Weeks[0].Days.size(), 7u);
     const ReportDay& day = report.Weeks[0].Days[6];
     EXPECT_EQ(day.Day, At(2026, 12, 13));
-    EXPECT_EQ(Times(day.Morning), (std::vector<std::string>{"06:10", "08:59"}));
+    EXPECT_EQ(Times(day.Morning.Readings), (std::vector<std::string>{"06:10", "08:59"}));
     EXPECT_EQ(Times(day.Daytime), (std::vector<std::string>{"09:00", "17:59"}));
-    EXPECT_EQ(Times(day.Evening), (std::vector<std::string>{"18:00"}));
+    EXPECT_EQ(Times(day.Evening.Readings), (std::vector<std::string>{"18:00", "01:30"}));
+    EXPECT_FALSE(day.Evening.Readings[0].NextDay);
+    EXPECT_TRUE(day.Evening.Readings[1].NextDay);
+    EXPECT_EQ(ReadingCellText(day.Evening.Readings[1]), "翌01:30 118/68 70");
+    // The evening: (120 + 118) / 2 and (70 + 68) / 2, held doubled.
+    ASSERT_TRUE(day.Evening.Value);
+    EXPECT_EQ(day.Evening.Value->HighHalves, 238);
+    EXPECT_EQ(day.Evening.Value->LowHalves, 138);
     for (int i = 0; i < 6; ++i) {
         const ReportDay& empty = report.Weeks[0].Days[static_cast<std::size_t>(i)];
         EXPECT_EQ(empty.Day, At(2026, 12, 7 + i));
-        EXPECT_TRUE(empty.Morning.empty() && empty.Daytime.empty() && empty.Evening.empty());
+        EXPECT_TRUE(empty.Morning.Readings.empty() && empty.Daytime.empty() && empty.Evening.Readings.empty());
     }
 }
 
@@ -136,84 +155,140 @@ TEST(ReportTable, WeeksCountBackFromTheLastDay)
     }
 }
 
-TEST(ReportMeans, AWeekWorkedOutByHand)
+// Mornings of one week, taken once on some days and twice on others. The
+// occasions: 135/85, 120/70, 145/95, 124/76, 130/82; over 5 days 654/5 =
+// 130.8 and 408/5 = 81.6. The mean over the 8 readings would be 133.0/83.75.
+// A third reading on 11 December (200/120) is shown but not counted.
+std::string FiveMornings()
 {
-    // Week of 7 to 13 December. Mornings 140/90, 130/80, 136/86: 406/3 =
-    // 135.33 and 256/3 = 85.33, high. Evenings 120/70, 124/76: 122.0/73.0.
-    // Both: (135.33 + 122) / 2 = 128.67 and (85.33 + 73) / 2 = 79.17.
-    // The daytime reading and the empty-low morning reading count in none.
-    // The week before holds 180/110 in the morning, which stays its own.
-    const std::vector<Reading> list = Diary(Line(At(2026, 12, 6, 7, 0), 180, 110) +  //
-                                            Line(At(2026, 12, 7, 6, 30), 140, 90) +  //
-                                            Line(At(2026, 12, 7, 21, 0), 120, 70) +  //
-                                            Line(At(2026, 12, 9, 8, 59), 130, 80) +  //
-                                            Line(At(2026, 12, 10, 12, 0), 200, 120) + //
-                                            Line(At(2026, 12, 11, 7, 15), 150, 0) +  //
-                                            Line(At(2026, 12, 12, 7, 0), 136, 86) +  //
-                                            Line(At(2026, 12, 13, 18, 0), 124, 76));
-    const DiaryReport report = BuildDiaryReport(list, {At(2026, 11, 30), At(2026, 12, 13)});
-    ASSERT_EQ(report.Weeks.size(), 2u);
-    const ReportWeek& week = report.Weeks[1];
-
-    const auto morning = MeanOf(week.Morning);
-    ASSERT_TRUE(morning);
-    EXPECT_EQ(morning->Count, 3);
-    EXPECT_EQ(PressureMeanText(*morning), "135.3/85.3");
-    EXPECT_TRUE(morning->IsHigh());
-
-    const auto evening = MeanOf(week.Evening);
-    ASSERT_TRUE(evening);
-    EXPECT_EQ(evening->Count, 2);
-    EXPECT_EQ(PressureMeanText(*evening), "122.0/73.0");
-    EXPECT_FALSE(evening->IsHigh());
-
-    const auto both = MeanOfTwo(week.Morning, week.Evening);
-    ASSERT_TRUE(both);
-    EXPECT_EQ(both->Count, 5);
-    EXPECT_EQ(PressureMeanText(*both), "128.7/79.2");
-    EXPECT_FALSE(both->IsHigh());
-
-    // The week before: one morning, no evening, so no mean of the two.
-    EXPECT_EQ(PressureMeanText(*MeanOf(report.Weeks[0].Morning)), "180.0/110.0");
-    EXPECT_FALSE(MeanOf(report.Weeks[0].Evening));
-    EXPECT_FALSE(MeanOfTwo(report.Weeks[0].Morning, report.Weeks[0].Evening));
+    return Line(At(2026, 12, 7, 6, 30), 140, 90) + Line(At(2026, 12, 7, 6, 35), 130, 80) +
+           Line(At(2026, 12, 8, 7, 0), 120, 70) + Line(At(2026, 12, 9, 6, 0), 150, 100) +
+           Line(At(2026, 12, 9, 6, 5), 140, 90) + Line(At(2026, 12, 10, 7, 30), 124, 76) +
+           Line(At(2026, 12, 11, 7, 0), 128, 80) + Line(At(2026, 12, 11, 7, 5), 132, 84) +
+           Line(At(2026, 12, 11, 7, 10), 200, 120);
 }
 
-TEST(ReportMeans, TheMarkFollowsTheFiguresShown)
+TEST(ReportMeans, TheMeanIsOverTheDaysOccasionsNotOverTheReadings)
 {
-    // High 135 or low 85 as shown, to a tenth with halves up, is high.
+    const DiaryReport report = BuildDiaryReport(Diary(FiveMornings()), {At(2026, 12, 7), At(2026, 12, 13)});
+    ASSERT_EQ(report.Weeks.size(), 1u);
+    const auto morning = MeanOf(report.Weeks[0].Morning);
+    ASSERT_TRUE(morning);
+    EXPECT_EQ(morning->Days, 5);
+    EXPECT_EQ(PressureMeanText(*morning), "130.8/81.6");
+    EXPECT_TRUE(morning->Enough());
+    EXPECT_EQ(CategoryOf(*morning), HomeCategory::Elevated);
+    EXPECT_EQ(report.ExtraReadings, 1);
+    const Occasion& crowded = report.Weeks[0].Days[4].Morning;
+    ASSERT_EQ(crowded.Readings.size(), 3u);
+    EXPECT_EQ(crowded.Readings[2].Use, ReadingUse::Extra);
+    EXPECT_EQ(ReadingCellText(crowded.Readings[2]), "※07:10 200/120 70");
+    EXPECT_EQ(PressureMeanText(*MeanOf(report.Morning)), "130.8/81.6");
+    EXPECT_EQ(report.DaysCounted, 5);
+    // No evening: no mean of the two and no difference.
+    EXPECT_FALSE(MeanOf(report.Evening));
+    EXPECT_FALSE(MeanOfTwo(report.Morning, report.Evening));
+    EXPECT_FALSE(Difference(report.Morning, report.Evening));
+}
+
+TEST(ReportMeans, BothMeansAndTheirDifferenceWorkedOutByHand)
+{
+    // Mornings 135/85 (two readings) and 121/71 on two days: 128.0/78.0.
+    // Evenings 120/70, 125/75, 123/73 on three days: 122.666/72.666.
+    // Their mean: 125.333/75.333 shows 125.3/75.3; morning minus evening
+    // 5.333 shows +5.3 both; the other way round -5.3.
+    DayMean morning, evening;
+    morning.Add({2, 270, 170});
+    morning.Add({1, 242, 142});
+    for (int v : {120, 125, 123})
+        evening.Add({1, 2 * v, 2 * (v - 50)});
+    EXPECT_EQ(PressureMeanText(*MeanOf(morning)), "128.0/78.0");
+    EXPECT_EQ(PressureMeanText(*MeanOf(evening)), "122.6/72.6");
+    EXPECT_EQ(PressureMeanText(*MeanOfTwo(morning, evening)), "125.3/75.3");
+    EXPECT_EQ(DifferenceText(*Difference(morning, evening)), "+5.3/+5.3");
+    EXPECT_EQ(DifferenceText(*Difference(evening, morning)), "-5.3/-5.3");
+    EXPECT_EQ(DifferenceText(*Difference(morning, morning)), "±0.0/±0.0");
+    EXPECT_FALSE(MeanOf(morning)->Enough());
+    EXPECT_FALSE(CategoryOf(*MeanOf(morning)));
+}
+
+TEST(ReportMeans, CutNotRoundedSoTheFigureShownDecides)
+{
+    // 25 days whose mean is 134.96/84.96: shown 134.9/84.9, below 135/85.
+    DayMean m;
+    for (int i = 0; i < 25; ++i)
+        m.Add({2, i < 24 ? 270 : 269, i < 24 ? 170 : 169});
+    const auto mean = MeanOf(m);
+    ASSERT_TRUE(mean);
+    EXPECT_EQ(PressureMeanText(*mean), "134.9/84.9");
+    EXPECT_FALSE(mean->IsHigh());
+    EXPECT_EQ(CategoryOf(*mean), HomeCategory::Elevated);
+}
+
+TEST(ReportMeans, TheHomeCategoriesAtTheirBoundaries)
+{
     const struct {
-        int count;
-        long long high, low;
-        const char* shown;
-        bool isHigh;
+        int high, low; // tenths
+        int days;
+        std::optional<HomeCategory> category;
     } cases[] = {
-        {1, 135, 80, "135.0/80.0", true},
-        {1, 134, 85, "134.0/85.0", true},
-        {1, 134, 84, "134.0/84.0", false},
-        {20, 2699, 1600, "135.0/80.0", true},   // 134.95 shows as 135.0
-        {100, 13494, 8000, "134.9/80.0", false}, // 134.94
-        {20, 2600, 1699, "130.0/85.0", true},   // 84.95
-        {3, 404, 254, "134.7/84.7", false},
+        {1149, 749, 5, HomeCategory::Normal},       {1150, 749, 5, HomeCategory::HighNormal},
+        {1249, 749, 5, HomeCategory::HighNormal},   {1250, 700, 5, HomeCategory::Elevated},
+        {1349, 849, 5, HomeCategory::Elevated},     {1350, 700, 5, HomeCategory::Hypertension},
+        {1100, 749, 5, HomeCategory::Normal},       {1100, 750, 5, HomeCategory::Elevated},
+        {1100, 849, 5, HomeCategory::Elevated},     {1100, 850, 5, HomeCategory::Hypertension},
+        {1200, 850, 5, HomeCategory::Hypertension}, {1500, 950, 4, std::nullopt},
+        {1100, 700, 4, std::nullopt},
     };
     for (const auto& c : cases) {
-        const PressureSum sum{c.count, c.high, c.low};
-        const auto mean = MeanOf(sum);
-        ASSERT_TRUE(mean);
-        EXPECT_EQ(PressureMeanText(*mean), c.shown);
-        EXPECT_EQ(mean->IsHigh(), c.isHigh) << c.shown;
+        const PressureMean m{c.days, c.high, c.low};
+        EXPECT_EQ(CategoryOf(m), c.category) << c.high << "/" << c.low << " on " << c.days;
+        EXPECT_EQ(m.IsHigh(), c.high >= 1350 || c.low >= 850) << c.high << "/" << c.low;
     }
-    EXPECT_FALSE(MeanOf(PressureSum{}));
+    EXPECT_EQ(CategoryName(HomeCategory::Normal), "正常血圧");
+    EXPECT_EQ(CategoryName(HomeCategory::HighNormal), "正常高値血圧");
+    EXPECT_EQ(CategoryName(HomeCategory::Elevated), "高値血圧");
+    EXPECT_EQ(CategoryName(HomeCategory::Hypertension), "高血圧");
 }
 
-TEST(ReportMeans, ReadingsWithAnEmptyValueDoNotCount)
+TEST(ReportMeans, ImplausibleReadingsAreListedAndLeftOutAPulseOf0IsNot)
 {
-    PressureSum sum;
-    for (const auto& [high, low] : std::vector<std::pair<int, int>>{{130, 80}, {0, 80}, {130, 0}, {-5, 80}, {140, 90}})
-        sum.Add(At3(At(2026, 12, 1, 7), high, low));
-    EXPECT_EQ(sum.Count, 2);
-    EXPECT_EQ(sum.High, 270);
-    EXPECT_EQ(sum.Low, 170);
+    const struct {
+        int high, low, pulse;
+        Exclusion why;
+        const char* text;
+    } cases[] = {
+        {130, 80, 0, Exclusion::None, ""},
+        {300, 200, 250, Exclusion::None, ""},
+        {50, 20, 20, Exclusion::None, ""},
+        {0, 80, 70, Exclusion::HighZero, "最高が 0（未記入）"},
+        {130, 0, 70, Exclusion::LowZero, "最低が 0（未記入）"},
+        {999, 80, 70, Exclusion::HighOutOfRange, "最高 999 が範囲外（50〜300）"},
+        {49, 30, 70, Exclusion::HighOutOfRange, "最高 49 が範囲外（50〜300）"},
+        {180, 201, 70, Exclusion::LowOutOfRange, "最低 201 が範囲外（20〜200）"},
+        {80, 120, 70, Exclusion::LowNotBelowHigh, "最低 120 が最高 80 以上"},
+    };
+    std::string diary;
+    for (const auto& c : cases) {
+        Reading r = At3(At(2026, 12, 1), c.high, c.low);
+        EXPECT_EQ(ExclusionOf(r), c.why) << c.high << "/" << c.low;
+        EXPECT_EQ(ExclusionText(r, c.why), c.text);
+    }
+    // One morning each: 130/80 with a pulse of 0 counts, 999/80 and 80/120
+    // are left out, and the mean is that of the one left.
+    diary = Line(At(2026, 12, 1, 7, 0), 130, 80, 0) + Line(At(2026, 12, 2, 7, 0), 999, 80) +
+            Line(At(2026, 12, 3, 7, 0), 80, 120) + Line(At(2026, 12, 3, 7, 5), 140, 90);
+    const DiaryReport report = BuildDiaryReport(Diary(diary), {At(2026, 12, 1), At(2026, 12, 7)});
+    EXPECT_EQ(PressureMeanText(*MeanOf(report.Morning)), "135.0/85.0");
+    EXPECT_EQ(report.Morning.Days, 2);
+    ASSERT_EQ(report.Excluded.size(), 2u);
+    EXPECT_EQ(report.Excluded[0].Why, Exclusion::HighOutOfRange);
+    EXPECT_EQ(report.Excluded[1].Why, Exclusion::LowNotBelowHigh);
+    const ReportWeek& week = report.Weeks[0];
+    EXPECT_EQ(ReadingCellText(week.Days[0].Morning.Readings[0]), "07:00 130/80");
+    EXPECT_EQ(ReadingCellText(week.Days[1].Morning.Readings[0]), "×07:00 999/80 70");
+    // The implausible reading does not take a place of the two.
+    EXPECT_EQ(week.Days[2].Morning.Readings[1].Use, ReadingUse::Counted);
 }
 
 TEST(ReportNotes, EachNoteOnceDecodedFromUtf8OrCodePage932)
@@ -227,7 +302,7 @@ TEST(ReportNotes, EachNoteOnceDecodedFromUtf8OrCodePage932)
                                             Line(At(2026, 12, 13, 7, 0), 130, 80, 60, "  ") +
                                             Line(At(2026, 12, 13, 12, 0), 130, 80, 60, utf8));
     const DiaryReport report = BuildDiaryReport(list, {At(2026, 12, 13), At(2026, 12, 13)});
-    EXPECT_EQ(report.Weeks[0].Days[0].Notes, (std::vector<std::string>{"頭痛", utf8}));
+    EXPECT_EQ(report.Weeks[0].Days[0].Notes, (std::vector<std::string>{"06:00 頭痛", "12:00 " + utf8}));
 }
 
 // Bytes that no encoding reads show as the replacement mark, never as a
@@ -252,12 +327,44 @@ TEST(ReportTexts, AsThePagesPrintThem)
 {
     Reading r = At3(At(2026, 12, 13, 6, 5), 128, 84);
     r.Pulse = 72;
-    EXPECT_EQ(ReadingCellText(r), "06:05 128/84 72");
+    EXPECT_EQ(ReadingCellText(DayReading{r, ReadingUse::Counted, false}), "06:05 128/84 72");
     EXPECT_EQ(FullDateText(At(2026, 12, 13)), "2026/12/13");
     EXPECT_EQ(DayLabel(At(2026, 12, 13)), "12/13（日）");
     EXPECT_EQ(DayLabel(At(2026, 12, 7)), "12/07（月）");
     EXPECT_EQ(DayLabel(At(2026, 12, 12)), "12/12（土）");
+    EXPECT_EQ(DayLabel(At(2027, 1, 1), true), "2027/01/01（金）");
     EXPECT_EQ(ReportFileName(At(2026, 1, 5, 23, 59)), "血圧記録_20260105.pdf");
+    EXPECT_TRUE(BuildDiaryReport({}, {At(2026, 12, 20), At(2027, 1, 2)}).CrossesYear());
+    EXPECT_FALSE(BuildDiaryReport({}, {At(2026, 1, 1), At(2026, 12, 31)}).CrossesYear());
+}
+
+TEST(ReportTexts, TheNameForTheSettingsIsOneLineOfAtMost255Bytes)
+{
+    EXPECT_EQ(ReportNameForSettings("  山田\t太郎\r\n"), "山田 太郎");
+    // 100 three-byte characters: cut to 85 whole ones.
+    std::string long3;
+    for (int i = 0; i < 100; ++i)
+        long3 += "山";
+    EXPECT_EQ(ReportNameForSettings(long3).size(), 255u);
+    // A four-byte character is never cut in half: 254 + 4 bytes gives 254.
+    const std::string name = std::string(254, 'a') + "😀";
+    EXPECT_EQ(ReportNameForSettings(name), std::string(254, 'a'));
+}
+
+TEST(ReportPeriod, TheLongTermPeriodEndsOnTheLatestReadingWhereverItStands)
+{
+    // The latest reading stands first in the file.
+    const std::vector<Reading> list = Diary(Line(At(2026, 12, 20, 7, 0), 130, 80) +
+                                            Line(At(2026, 11, 1, 7, 0), 130, 80) +
+                                            Line(At(2026, 11, 5, 7, 0), 130, 80));
+    EXPECT_EQ(LatestReadingDay(list), At(2026, 12, 20));
+    EXPECT_EQ(LongReportDays(At(2026, 11, 1), 5, list), 50);
+    EXPECT_EQ(PeriodFor(ReportPeriodChoice::LongGraph, At(2026, 12, 13), At(2026, 11, 1),
+                        LongReportDays(At(2026, 11, 1), 5, list))
+                  .Last,
+              At(2026, 12, 20));
+    EXPECT_FALSE(LatestReadingDay({}));
+    EXPECT_EQ(LongReportDays(At(2026, 11, 1), 7, {}), 7);
 }
 
 } // namespace

@@ -82,9 +82,10 @@ protected:
 
 TEST_F(ReportPdf, TheWeekMeansAreTheOnesWorkedOutByHand)
 {
-    // The week of 7 to 13 December. Mornings 140/90, 130/80 and 136/86:
-    // 406/3 = 135.3 and 256/3 = 85.3, marked. Evenings 120/70 and 124/76:
-    // 122.0/73.0. The two means' mean: 128.7/79.2 of 5 readings. The daytime
+    // The week of 7 to 13 December. Mornings 140/90, 130/80 and 136/86 on
+    // three days: 406/3 = 135.33 and 256/3 = 85.33, shown 135.3/85.3 and not
+    // marked, three days being too few. Evenings 120/70 and 124/76: 122.0/73.0.
+    // The two means' mean: 128.66/79.16, cut to 128.6/79.1. The daytime
     // reading counts in none, and the week before has a morning alone.
     const std::string diary = Line(At(2026, 12, 6, 7, 0), 180, 110) + Line(At(2026, 12, 7, 6, 30), 140, 90) +
                               Line(At(2026, 12, 7, 21, 0), 120, 70) + Line(At(2026, 12, 9, 8, 59), 130, 80) +
@@ -93,15 +94,15 @@ TEST_F(ReportPdf, TheWeekMeansAreTheOnesWorkedOutByHand)
     const QString pdf = Make(diary, At(2026, 11, 30), At(2026, 12, 13));
     const QStringList means = test::PdfLinesStartingWith(test::PdfPages(pdf), QStringLiteral("週平均"));
     EXPECT_EQ(means.join(QLatin1Char('\n')).toStdString(),
-              "週平均 ▲180.0/110.0（1回） — 朝晩平均 —\n"
-              "週平均 ▲135.3/85.3（3回） 122.0/73.0（2回） 朝晩平均 128.7/79.2（5回）");
+              "週平均 180.0/110.0（1日）＊ — 朝晩平均 —\n"
+              "週平均 135.3/85.3（3日）＊ 122.0/73.0（2日）＊ 朝晩平均 128.6/79.1");
     const QString text = test::PdfTextSqueezed(pdf);
     // How the morning and the evening are told apart is on the page.
-    EXPECT_TRUE(text.contains(QStringLiteral("朝：0:00〜8:59に測った値")));
-    EXPECT_TRUE(text.contains(QStringLiteral("晩：18:00〜23:59に測った値")));
+    EXPECT_TRUE(text.contains(QStringLiteral("朝：3:00〜8:59"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("晩：18:00〜翌2:59")));
     // The head.
-    EXPECT_TRUE(text.startsWith(QStringLiteral("家庭血圧の記録期間2026/11/30（月）〜2026/12/13（日）（14日間）作成日2026/12/13")))
-        << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("家庭血圧の記録氏名"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("期間2026/11/30（月）〜2026/12/13（日）（14日間）作成日2026/12/13")));
 }
 
 TEST_F(ReportPdf, MorningEndsAt0859AndEveningBeginsAt1800)
@@ -145,7 +146,7 @@ TEST_F(ReportPdf, MorningEndsAt0859AndEveningBeginsAt1800)
     }
     // The means hold the 08:59 and the 18:00 reading alone.
     EXPECT_EQ(test::PdfLinesStartingWith(pages, QStringLiteral("週平均")).value(3).toStdString(),
-              "週平均 131.0/81.0（1回） 120.0/70.0（1回） 朝晩平均 125.5/75.5（2回）");
+              "週平均 131.0/81.0（1日）＊ 120.0/70.0（1日）＊ 朝晩平均 125.5/75.5");
     EXPECT_EQ(test::PdfLineAt(*page, *day).toStdString(), "12/10（木） 08:59 131/81 61 18:00 120/70 64 09:00 125/75 62");
 }
 
@@ -177,11 +178,15 @@ TEST_F(ReportPdf, ALongPeriodRunsOverPagesThatBreakBetweenWeeks)
         EXPECT_NEAR(page.size.width(), 595.3, 1.0);
         EXPECT_NEAR(page.size.height(), 841.9, 1.0);
 
-        // The period and the page's number on every page.
-        const QString text = test::PdfTextSqueezed(pdf, i + 1);
-        EXPECT_TRUE(text.contains(QStringLiteral("家庭血圧の記録期間2026/09/21（月）〜2026/12/13（日）")))
-            << "page " << i + 1;
-        EXPECT_TRUE(text.endsWith(QStringLiteral("%1/%2").arg(i + 1).arg(total))) << text.toStdString();
+        // The period and the page's number on every page, on its last line.
+        ASSERT_FALSE(page.words.empty());
+        const PdfWord& lowest = *std::max_element(page.words.begin(), page.words.end(), [](const PdfWord& a, const PdfWord& b) {
+            return a.box.top() < b.box.top();
+        });
+        const QString footer = test::PdfLineAt(page, lowest).remove(QLatin1Char(' '));
+        EXPECT_TRUE(footer.startsWith(QStringLiteral("家庭血圧の記録期間2026/09/21（月）〜2026/12/13（日）")))
+            << "page " << i + 1 << ": " << footer.toStdString();
+        EXPECT_TRUE(footer.endsWith(QStringLiteral("%1/%2").arg(i + 1).arg(total))) << footer.toStdString();
 
         // The table's rows from the top: whole weeks only, Monday to Sunday,
         // each closed by its means.
@@ -191,6 +196,10 @@ TEST_F(ReportPdf, ALongPeriodRunsOverPagesThatBreakBetweenWeeks)
                 rows.push_back(&w);
         std::stable_sort(rows.begin(), rows.end(),
                          [](const PdfWord* a, const PdfWord* b) { return a->box.top() < b->box.top(); });
+        // The first page carries the summary and the graphs; the table
+        // starts there only when its first week fits beside them.
+        if (i == 0 && rows.empty())
+            continue;
         ASSERT_FALSE(rows.empty()) << "page " << i + 1;
         EXPECT_TRUE(rows.front()->text.endsWith(QStringLiteral("（月）"))) << rows.front()->text.toStdString();
         EXPECT_EQ(rows.back()->text, QStringLiteral("週平均")) << "page " << i + 1;

@@ -169,6 +169,7 @@ private:
     ReportRequest reportRequest();
     void mnuPrintOutClick();
     void mnuSavePdfClick();
+    void mnuReportNameClick();
     // True for a period of a year or less, or when the user goes on with a
     // longer one.
     bool confirmLongReport(const ReportRequest& request);
@@ -200,6 +201,7 @@ private:
     QAction* mnuPrintOut = nullptr;
     QAction* mnuSavePdf = nullptr;
     std::array<QAction*, 3> mnuPeriod{};
+    QAction* mnuReportName = nullptr;
 
     QString m_appDir;
     QString m_settingsPath;

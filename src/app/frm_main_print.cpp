@@ -11,19 +11,21 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "app/frm_main.h"
 #include "graphs/mod_long_graph.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "platform/report_document.h"
+#include "platform/report_file.h"
 #include "readings/data_file.h"
 #include "readings/diary_snapshot.h"
-#include "report/diary_report.h"
 #include "report/report_period.h"
 #include "report/report_request.h"
+#include "report/report_texts.h"
+#include "settings/mod_init.h"
 
 namespace sanvelo {
 
@@ -46,6 +48,24 @@ bool sameFile(const QString& a, const QString& b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// The PDF of a saved report: the resolution the page painting is made for.
+constexpr int kReportPdfResolution = 600;
+
+// Where the name for the report's head is kept: UTF-8, unlike the plain ASCII
+// of every other value of the settings file.
+constexpr const char* kReportSection = "Report";
+constexpr const char* kReportNameKey = "Name";
+
+// The message of a report that could not be written to path: what failed,
+// why, and that an older file of that name is still whole.
+QString writeFailure(const QString& what, const QString& path, int error)
+{
+    QString text = QStringLiteral("%1\n%2").arg(what, FileWriteFailureText(error));
+    if (QFileInfo::exists(path))
+        text += QStringLiteral("\n前の %1 はそのまま残っています。").arg(QFileInfo(path).fileName());
+    return text;
 }
 
 } // namespace
@@ -110,6 +130,25 @@ void frmMain::createPrintMenu()
         mnuPeriod[i] = item;
     }
     mnuPeriod[0]->setChecked(true);
+
+    // The name printed in the report's head, set once.
+    mnuPrint->addSeparator();
+    mnuReportName = mnuPrint->addAction(QStringLiteral("レポートの氏名..."));
+    mnuReportName->setObjectName(QStringLiteral("mnuReportName"));
+    connect(mnuReportName, &QAction::triggered, this, [this] { mnuReportNameClick(); });
+}
+
+void frmMain::mnuReportNameClick()
+{
+    const QString current = QString::fromStdString(Settings().ReadSetting(kReportSection, kReportNameKey));
+    const auto typed = m_dialogs->AskText(
+        QStringLiteral("レポートの氏名"),
+        QStringLiteral("レポートの先頭に印刷する氏名（空にすると手書きの欄になります。生年月日は保存しません）："), current);
+    if (!typed)
+        return;
+    const std::string name = ReportNameForSettings(typed->toStdString());
+    if (!WritePrivateProfileString(kReportSection, kReportNameKey, name, m_settingsPath))
+        m_dialogs->Tell(QStringLiteral("氏名を設定ファイル %1 に保存できませんでした。").arg(QFileInfo(m_settingsPath).fileName()));
 }
 
 ReportRequest frmMain::reportRequest()
@@ -126,7 +165,11 @@ ReportRequest frmMain::reportRequest()
 
     ReportRequest request;
     request.MadeAt = m_clock->Now();
-    request.Period = PeriodFor(choice, m_clock->Today(), m_long->LongStart(), m_long->LongDays());
+    // The long-term graph's period ends on the latest reading, wherever it
+    // stands in a diary edited out of order.
+    request.Period = PeriodFor(choice, m_clock->Today(), m_long->LongStart(),
+                               LongReportDays(m_long->LongStart(), m_long->LongDays(), Snapshot().LongReadings));
+    request.Name = Settings().ReadSetting(kReportSection, kReportNameKey);
     for (int i = 0; i <= 2; ++i)
         if (Opt[static_cast<std::size_t>(i)]->isChecked())
             request.LongMode = i;
@@ -145,9 +188,24 @@ void frmMain::mnuPrintOutClick()
     printer.setDocName(QFileInfo(QString::fromStdString(ReportFileName(m_clock->Today()))).completeBaseName());
     if (!m_dialogs->AskPrinter(printer))
         return;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
-        refuseOwnFileAsReport(printer.outputFileName()))
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // Printed to a file: made whole in memory and written beside the
+        // target, so a full disk never leaves half a report in place of an
+        // older one.
+        const QString path = printer.outputFileName();
+        if (refuseOwnFileAsReport(path))
+            return;
+        const QByteArray pdf = DiaryReportPdfBytes(Snapshot(), request, printer.pageLayout(), printer.resolution());
+        if (pdf.isEmpty()) {
+            m_dialogs->Tell(QStringLiteral("印刷できませんでした。"));
+            return;
+        }
+        if (const int error = WriteFileBeside(path, pdf))
+            m_dialogs->Tell(writeFailure(QStringLiteral("印刷できませんでした（%1 に書き込めません）。").arg(path), path, error));
+        else
+            announce(QStringLiteral("印刷してファイルに保存しました。%1").arg(QFileInfo(path).fileName()));
         return;
+    }
     if (!PaintDiaryReport(printer, Snapshot(), request))
         m_dialogs->Tell(QStringLiteral("印刷できませんでした。"));
     else
@@ -169,11 +227,13 @@ void frmMain::mnuSavePdfClick()
 
     // Written beside the old file and renamed over it once whole: a failed
     // save leaves an older report as it was.
-    QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) && WriteDiaryReportPdf(file, Snapshot(), request) &&
-                       file.commit();
-    if (!saved)
-        m_dialogs->Tell(QStringLiteral("PDF を保存できませんでした。\n%1").arg(file.errorString()));
+    const QByteArray pdf = DiaryReportPdfBytes(Snapshot(), request, DiaryReportPageLayout(), kReportPdfResolution);
+    if (pdf.isEmpty()) {
+        m_dialogs->Tell(QStringLiteral("PDF を保存できませんでした。"));
+        return;
+    }
+    if (const int error = WriteFileBeside(path, pdf))
+        m_dialogs->Tell(writeFailure(QStringLiteral("PDF を保存できませんでした。"), path, error));
     else
         announce(QStringLiteral("PDF を保存しました。%1").arg(QFileInfo(path).fileName()));
 }

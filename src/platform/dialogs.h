@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -27,6 +28,9 @@ public:
     // The system print dialog for the printer, which it sets up; false when
     // the user cancels.
     virtual bool AskPrinter(QPrinter& printer) = 0;
+    // A line of text, the field filled with `current`; nothing when the user
+    // cancels.
+    virtual std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) = 0;
 };
 
 // Real modal QMessageBoxes and dialogs, owned by the given window.
@@ -38,6 +42,7 @@ public:
     void Tell(const QString& text) override;
     QString AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter) override;
     bool AskPrinter(QPrinter& printer) override;
+    std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) override;
 
 private:
     QWidget* m_owner;

@@ -13,15 +13,13 @@
 #include <optional>
 #include <vector>
 
-#include "graphs/mod_long_graph.h"
-#include "graphs/mod_short_graph.h"
-#include "platform/clock.h"
 #include "platform/fonts.h"
-#include "platform/painter_canvas.h"
-#include "platform/screen.h"
+#include "platform/report_graphs.h"
+#include "platform/report_table.h"
 #include "readings/diary_snapshot.h"
 #include "report/diary_report.h"
 #include "report/report_request.h"
+#include "report/report_texts.h"
 
 namespace sanvelo {
 
@@ -29,94 +27,23 @@ namespace {
 
 constexpr double kMarginMm = 15.0;
 constexpr int kPdfResolution = 600;
-// A cell never grows taller than this many lines, so that one day's row
-// always fits on a page; the lines left out are counted in the last one.
-constexpr int kMaxCellLines = 16;
-constexpr int kShortGraphDays = 7;
-
 // The heights of the first page's parts, in millimetres.
-constexpr double kLongGraphMm = 56.0;
+constexpr double kLongGraphMm = 50.0;
 // The content of A4 portrait within the margins of 15 mm.
 constexpr QSizeF kA4ContentMm(210.0 - 2 * 15.0, 297.0 - 2 * 15.0);
-constexpr double kShortGraphMm = 44.0;
+constexpr double kShortGraphMm = 40.0;
 
-// The columns of the table and their share of the width.
-enum Column { DateColumn, MorningColumn, EveningColumn, DaytimeColumn, NotesColumn, ColumnCount };
-constexpr std::array<double, ColumnCount> kColumnShares = {0.13, 0.24, 0.24, 0.17, 0.22};
-
-const QColor kRuleColour(150, 150, 150);
-const QColor kHeaderFill(225, 225, 225);
-const QColor kSummaryFill(240, 240, 240);
+const QColor& kRuleColour = kReportRuleColour;
 
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
-QFont mincho(double points, bool bold = false)
-{
-    QFont font = MinchoFont(points);
-    font.setBold(bold);
-    return font;
-}
+QFont mincho(double points, bool bold = false) { return ReportFont(points, bold); }
 
 // "2026/11/16（月）〜 2026/12/13（日）".
 QString periodText(const ReportPeriod& p)
 {
     return fromStd(FullDateText(p.First) + WeekdayText(p.First) + "〜 " + FullDateText(p.Last) + WeekdayText(p.Last));
 }
-
-// The graphs see the period's last day as today: the short-term graph ends
-// there, and the long-term graph's month ticks run to its month.
-class PeriodClock final : public Clock {
-public:
-    explicit PeriodClock(const DateTime& lastDay) : m_lastDay(lastDay) {}
-    DateTime Now() const override { return m_lastDay; }
-
-private:
-    DateTime m_lastDay;
-};
-
-// A pixel of the graphs' offsets is a 96 dpi screen's on every paper, whatever
-// screen the program happens to run on.
-class PaperScreen final : public Screen {
-public:
-    double TwipsPerPixelX() const override { return PainterCanvas::kPixelTwips; }
-    double TwipsPerPixelY() const override { return PainterCanvas::kPixelTwips; }
-    double WidthTwips() const override { return 0; }
-    double HeightTwips() const override { return 0; }
-};
-
-// The diary as far as the period goes: a reading after its last day would
-// lie right of the graphs' end.
-DiarySnapshot upToLastDay(const DiarySnapshot& diary, const DateTime& lastDay)
-{
-    DiarySnapshot cut = diary;
-    auto after = [&](const Reading& r) { return DayDiff(lastDay, r.TakenAt) > 0; };
-    std::erase_if(cut.LongReadings, after);
-    std::erase_if(cut.ShortReadings, after);
-    return cut;
-}
-
-struct Cell {
-    std::vector<QString> lines;
-    bool bold = false;
-};
-
-struct Row {
-    enum Kind { Header, Day, Summary } kind = Day;
-    std::array<Cell, ColumnCount> cells;
-    // The summary's last cell runs across the daytime and the notes columns.
-    bool lastSpans = false;
-    bool firstOfWeek = false;
-    double height = 0;
-};
-
-struct PlacedRow {
-    const Row* row;
-    double top;
-};
-
-struct Page {
-    std::vector<PlacedRow> rows;
-};
 
 class ReportPainter {
 public:
@@ -132,8 +59,8 @@ public:
           m_content(0, 0, device.width() / m_scale, device.height() / m_scale),
           m_title(mincho(16, true)),
           m_text(mincho(10)),
+          m_textBold(mincho(10, true)),
           m_table(mincho(9)),
-          m_tableBold(mincho(9, true)),
           m_small(mincho(8))
     {
     }
@@ -143,24 +70,25 @@ public:
         m_painter.scale(m_scale, m_scale);
         const double headBottom = paintHead();
         if (m_report.ReadingCount == 0) {
-            m_painter.setFont(m_text);
-            m_painter.setPen(Qt::black);
-            const QFontMetricsF m(m_text, &m_device);
-            m_painter.drawText(QPointF(m_content.left(), headBottom + mm(6) + m.ascent()),
-                               QStringLiteral("この期間の記録はありません。"));
+            // Where the readings are, when not in this period.
+            const auto latest = LatestReadingDay(m_diary.LongReadings);
+            paintLines({QStringLiteral("この期間の記録はありません。"),
+                        latest ? QStringLiteral("日記の最後の記録は %1%2 です。")
+                                     .arg(fromStd(FullDateText(*latest)), fromStd(WeekdayText(*latest)))
+                               : QStringLiteral("日記にはまだ記録がありません。")},
+                       m_text, headBottom + mm(6));
             paintFooter(1, 1);
             return true;
         }
-        const double graphsBottom = paintGraphs(paintDefinitions(headBottom));
-        buildRows();
-        const std::vector<Page> pages = layOut(graphsBottom + mm(4));
-        const int total = static_cast<int>(pages.size());
+        const double summaryBottom = paintSummary(headBottom + mm(2));
+        const double graphsBottom = paintGraphs(paintDefinitions(summaryBottom));
+        ReportTable table(m_device, m_painter, m_report, m_content);
+        const int total = table.LayOut(graphsBottom + mm(4), tableBottom());
         for (int i = 0; i < total; ++i) {
             if (i > 0 && !m_device.newPage())
                 return false;
             m_painter.setTransform(QTransform::fromScale(m_scale, m_scale));
-            for (const PlacedRow& placed : pages[static_cast<std::size_t>(i)].rows)
-                paintRow(*placed.row, placed.top);
+            table.PaintPage(i);
             paintFooter(i + 1, total);
         }
         return true;
@@ -182,16 +110,22 @@ private:
     }
     double tableBottom() const { return m_content.bottom() - mm(8); }
 
-    // Draws lines of text from top down; gives the y below the last.
-    double paintLines(const QStringList& lines, const QFont& font, double top)
+    // Draws lines of text from top down, from `left` (the content's left edge
+    // when not given); gives the y below the last.
+    double paintLines(const QStringList& lines, const QFont& font, double top, double left = -1,
+                      double width = -1)
     {
+        if (left < 0)
+            left = m_content.left();
+        if (width < 0)
+            width = m_content.right() - left;
         const QFontMetricsF m(font, &m_device);
         m_painter.setFont(font);
         m_painter.setPen(Qt::black);
         double y = top;
         for (const QString& line : lines) {
-            for (const QString& part : wrap(line, font, m_content.width())) {
-                m_painter.drawText(QPointF(m_content.left(), y + m.ascent()), part);
+            for (const QString& part : WrapText(line, font, width, m_device)) {
+                m_painter.drawText(QPointF(left, y + m.ascent()), part);
                 y += m.lineSpacing();
             }
         }
@@ -203,26 +137,93 @@ private:
         double y = paintLines({QStringLiteral("家庭血圧の記録")}, m_title, m_content.top());
         y += mm(1.5);
         const ReportPeriod& p = m_request.Period;
-        return paintLines({QStringLiteral("期間　%1（%2日間）").arg(periodText(p)).arg(p.Days()),
+        // The name as the user set it, else a line to write it on; the date of
+        // birth is never stored, so always written by hand.
+        const QString name = m_request.Name.empty() ? QStringLiteral("＿＿＿＿＿＿＿＿＿＿＿＿＿＿")
+                                                    : fromStd(m_request.Name);
+        return paintLines({QStringLiteral("氏名　%1　　生年月日　＿＿＿＿年＿＿月＿＿日").arg(name),
+                           QStringLiteral("期間　%1（%2日間）").arg(periodText(p)).arg(p.Days()),
                            QStringLiteral("作成日　%1").arg(fromStd(FullDateText(m_request.MadeAt)))},
                           m_text, y);
+    }
+
+    static QString categoryText(const std::optional<PressureMean>& mean)
+    {
+        if (!mean)
+            return QStringLiteral("区分：なし（記録がありません）");
+        if (const auto category = CategoryOf(*mean))
+            return QStringLiteral("区分：%1").arg(fromStd(CategoryName(*category)));
+        return QStringLiteral("区分：なし（%1日未満の平均では判定しません）").arg(kDaysForJudgement);
+    }
+
+    // The summary of the whole period in a box at the head of the first page.
+    double paintSummary(double top)
+    {
+        const auto morning = MeanOf(m_report.Morning);
+        const auto evening = MeanOf(m_report.Evening);
+        const auto both = MeanOfTwo(m_report.Morning, m_report.Evening);
+        const auto difference = Difference(m_report.Morning, m_report.Evening);
+        const double pad = mm(2);
+        const double left = m_content.left() + pad;
+        const double width = m_content.width() - 2 * pad;
+        const double valueLeft = left + mm(28);
+        const double categoryLeft = left + mm(90);
+
+        double y = top + pad;
+        y = paintLines({QStringLiteral("この期間のまとめ（家庭血圧、mmHg）")}, m_textBold, y, left, width) + mm(0.5);
+        auto row = [&](const QString& label, const QString& value, const QString& category, bool bold) {
+            paintLines({label}, m_text, y, left, valueLeft - left);
+            paintLines({value}, bold ? m_textBold : m_text, y, valueLeft, categoryLeft - valueLeft);
+            y = paintLines({category}, m_text, y, categoryLeft, left + width - categoryLeft);
+        };
+        auto highMark = [](const std::optional<PressureMean>& m) { return m && m->Enough() && m->IsHigh(); };
+        row(QStringLiteral("朝の平均"), MeanCellText(morning), categoryText(morning), highMark(morning));
+        row(QStringLiteral("晩の平均"), MeanCellText(evening), categoryText(evening), highMark(evening));
+        row(QStringLiteral("朝晩の平均"), both ? fromStd(PressureMeanText(*both)) : QStringLiteral("—"),
+            QStringLiteral("朝−晩の差　%1").arg(difference ? fromStd(DifferenceText(*difference)) : QStringLiteral("—")),
+            false);
+        row(QStringLiteral("数えた日"),
+            QStringLiteral("%1日（朝 %2日・晩 %3日）").arg(m_report.DaysCounted).arg(m_report.Morning.Days).arg(m_report.Evening.Days),
+            QStringLiteral("期間 %1日").arg(m_report.Period.Days()), false);
+        row(QStringLiteral("除いた値"),
+            m_report.Excluded.empty() ? QStringLiteral("なし")
+                                      : QStringLiteral("%1件（表の後に日時と理由の一覧）").arg(m_report.Excluded.size()),
+            QString(), false);
+        y += mm(0.5);
+        y = paintLines({QStringLiteral("区分は日本高血圧学会「高血圧治療ガイドライン2019」（JSH2019）の家庭血圧の基準による："
+                                       "正常血圧 115/75 未満、正常高値血圧 115〜124/75 未満、高値血圧 125〜134/75〜84、"
+                                       "高血圧 135/85 以上（最高・最低の高いほうの区分）。記録を読む目安であり、診断ではありません。")},
+                       m_small, y, left, width);
+        const QRectF box(m_content.left(), top, m_content.width(), y + pad - top);
+        m_painter.save();
+        m_painter.setPen(QPen(Qt::black, mm(0.3)));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(box);
+        m_painter.restore();
+        return box.bottom();
     }
 
     double paintDefinitions(double top)
     {
         return paintLines(
-            {QStringLiteral("朝：0:00〜8:59 に測った値　　晩：18:00〜23:59 に測った値　　"
-                            "日中：9:00〜17:59 に測った値（平均には含めません）"),
-             QStringLiteral("表の値は「時刻 最高/最低 脈拍」（mmHg、拍/分）。週平均は朝・晩それぞれの平均、"
-                            "朝晩平均は朝の平均と晩の平均の平均です。"),
-             QStringLiteral("▲：最高 135 以上または最低 85 以上の平均（家庭血圧の高血圧の目安）")},
+            {QStringLiteral("朝：3:00〜8:59　晩：18:00〜翌2:59（0:00〜2:59 の値は前の日の晩として数え、時刻に「翌」を付けます）　"
+                            "日中：9:00〜17:59（平均に含めません）"),
+             QStringLiteral("表の値は「時刻 最高/最低 脈拍」（mmHg、拍/分。脈拍 0 は未測定として空欄）。朝・晩それぞれの値は"
+                            "最初の 2 回の平均（1 回だけならその値）で、3 回目からは「※」を付けて示し、平均に含めません。"
+                            "「×」はありえない値（最高 50〜300・最低 20〜200 の外、0、最低が最高以上）で、平均から除きます。"),
+             QStringLiteral("平均は日ごとの値の平均、（）内はその日数。＊：5 日未満の平均で、判定には足りません。"
+                            "▲：5 日以上の平均で最高 135 以上または最低 85 以上。平均は小数第 1 位未満を切り捨てて示し"
+                            "（134.96 は 134.9）、区分と▲は示した値で決めます。"),
+             QStringLiteral("長期グラフの早朝の線（「合成」「早朝抽出」）はグラフの規則どおり 0:00〜8:59 の最大値で、"
+                            "表の朝とは範囲が異なります。")},
             m_small, top + mm(2));
     }
 
-    // A graph's caption and box; gives the box.
-    QRectF graphBox(const QString& caption, double top, double heightMm)
+    // A graph's caption and legend and its box; gives the box.
+    QRectF graphBox(const QString& caption, const QString& legend, double top, double heightMm)
     {
-        const double below = paintLines({caption}, m_table, top) + mm(1);
+        double below = paintLines({caption}, m_table, top);
+        below = paintLines({legend}, m_small, below) + mm(0.5);
         return QRectF(m_content.left(), below, m_content.width(), mm(heightMm));
     }
 
@@ -238,255 +239,29 @@ private:
     double paintGraphs(double top)
     {
         const ReportPeriod& p = m_request.Period;
-        const DiarySnapshot diary = upToLastDay(m_diary, p.Last);
-        const PeriodClock clock(p.Last);
-        const PaperScreen screen;
+        const AxisRange range = ReportGraphRange(m_diary, m_request);
+        const QString marks = QStringLiteral("赤の破線：135 と 85 mmHg　▲▼と赤の数字：目盛りの外の値");
 
         QString longCaption = QStringLiteral("長期グラフ　%1〜%2").arg(fromStd(FullDateText(p.First)), fromStd(FullDateText(p.Last)));
         if (const QString mode = QString::fromUtf8(m_request.LongMode ? modLongGraph::ModeCaption(*m_request.LongMode) : ""); !mode.isEmpty())
             longCaption += QStringLiteral("（%1）").arg(mode);
-        longCaption += QStringLiteral("　点線：130 と 85 mmHg");
-        const QRectF longBox = graphBox(longCaption, top + mm(3), kLongGraphMm);
-        {
-            PainterCanvas canvas(m_painter, longBox, mincho(8));
-            modLongGraph graph(clock, screen);
-            modLongGraph::Host host;
-            host.mode = m_request.LongMode;
-            // The period's first day, with its four-digit year, stands in for
-            // the stored start day; the settings are not touched.
-            host.startDay = FullDateText(p.First);
-            host.lastDay = p.Last;
-            graph.RedrawLong(canvas, diary, host);
-        }
+        QString longLegend = ReportLongGraphLegend(m_request);
+        longLegend += (longLegend.isEmpty() ? QString() : QStringLiteral("　")) + marks;
+        const QRectF longBox = graphBox(longCaption, longLegend, top + mm(3), kLongGraphMm);
+        PaintReportLongGraph(m_painter, longBox, m_diary, m_request, range, mincho(8));
         frame(longBox);
 
-        const DateTime shortFirst = AddDays(p.Last, 1 - kShortGraphDays);
-        QString shortCaption = QStringLiteral("短期グラフ　直近7日　%1〜%2")
-                                   .arg(fromStd(FullDateText(shortFirst)), fromStd(FullDateText(p.Last)));
+        const DateTime shortFirst = AddDays(p.Last, 1 - kReportShortGraphDays);
+        const QString shortCaption = QStringLiteral("短期グラフ　直近7日　%1〜%2")
+                                         .arg(fromStd(FullDateText(shortFirst)), fromStd(FullDateText(p.Last)));
+        QString shortLegend = QStringLiteral("黒の線：最高と最低");
         if (m_request.Pulse)
-            shortCaption += QStringLiteral("　緑の線：脈拍");
-        const QRectF shortBox = graphBox(shortCaption, longBox.bottom() + mm(3), kShortGraphMm);
-        {
-            PainterCanvas canvas(m_painter, shortBox, mincho(8));
-            modShortGraph graph(clock, screen);
-            graph.SetShortSpan(kShortGraphDays);
-            graph.RedrawShort(canvas, diary, m_request.Pulse);
-        }
+            shortLegend += QStringLiteral("　緑の点線：脈拍");
+        const QRectF shortBox = graphBox(shortCaption, shortLegend + QStringLiteral("　") + marks,
+                                         longBox.bottom() + mm(3), kShortGraphMm);
+        PaintReportShortGraph(m_painter, shortBox, m_diary, m_request, range, mincho(8));
         frame(shortBox);
         return shortBox.bottom();
-    }
-
-    // ---- The table ------------------------------------------------------------
-
-    std::array<double, ColumnCount + 1> columnEdges() const
-    {
-        std::array<double, ColumnCount + 1> edges{};
-        edges[0] = m_content.left();
-        for (int c = 0; c < ColumnCount; ++c)
-            edges[static_cast<std::size_t>(c + 1)] = edges[static_cast<std::size_t>(c)] +
-                                                     kColumnShares[static_cast<std::size_t>(c)] * m_content.width();
-        edges[ColumnCount] = m_content.right();
-        return edges;
-    }
-    double padding() const { return mm(0.9); }
-
-    std::vector<QString> wrap(const QString& text, const QFont& font, double width) const
-    {
-        std::vector<QString> lines;
-        QTextLayout layout(text, font, &m_device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        if (lines.empty())
-            lines.push_back(QString());
-        return lines;
-    }
-
-    // Each paragraph wrapped to the cell; at most kMaxCellLines lines.
-    Cell cell(const QStringList& paragraphs, double width, bool bold = false) const
-    {
-        Cell c;
-        c.bold = bold;
-        const QFont& font = bold ? m_tableBold : m_table;
-        for (const QString& paragraph : paragraphs)
-            for (QString& line : wrap(paragraph, font, width - 2 * padding()))
-                c.lines.push_back(std::move(line));
-        if (c.lines.size() > static_cast<std::size_t>(kMaxCellLines)) {
-            const std::size_t left = c.lines.size() - (kMaxCellLines - 1);
-            c.lines.resize(kMaxCellLines - 1);
-            c.lines.push_back(QStringLiteral("（ほか %1 行）").arg(left));
-        }
-        return c;
-    }
-
-    double rowHeight(const Row& row) const
-    {
-        const QFontMetricsF m(m_table, &m_device);
-        std::size_t lines = 1;
-        for (const Cell& c : row.cells)
-            lines = std::max(lines, c.lines.size());
-        return static_cast<double>(lines) * m.lineSpacing() + 2 * padding();
-    }
-
-    static QStringList readingTexts(const std::vector<Reading>& readings)
-    {
-        QStringList texts;
-        for (const Reading& r : readings)
-            texts << fromStd(ReadingCellText(r));
-        return texts;
-    }
-
-    QString meanText(const std::optional<PressureMean>& mean) const
-    {
-        if (!mean)
-            return QStringLiteral("—");
-        return QStringLiteral("%1%2（%3回）")
-            .arg(mean->IsHigh() ? QStringLiteral("▲") : QString(), fromStd(PressureMeanText(*mean)))
-            .arg(mean->Count);
-    }
-
-    void buildRows()
-    {
-        const auto edges = columnEdges();
-        auto width = [&](int c) { return edges[static_cast<std::size_t>(c + 1)] - edges[static_cast<std::size_t>(c)]; };
-
-        m_header.kind = Row::Header;
-        const QString headers[ColumnCount] = {QStringLiteral("日付"), QStringLiteral("朝　0:00〜8:59"),
-                                              QStringLiteral("晩　18:00〜23:59"), QStringLiteral("日中　9:00〜17:59"),
-                                              QStringLiteral("メモ")};
-        for (int c = 0; c < ColumnCount; ++c)
-            m_header.cells[static_cast<std::size_t>(c)] = cell({headers[c]}, width(c), true);
-        m_header.height = rowHeight(m_header);
-
-        for (const ReportWeek& week : m_report.Weeks) {
-            std::vector<Row> rows;
-            for (const ReportDay& day : week.Days) {
-                Row row;
-                row.kind = Row::Day;
-                row.firstOfWeek = rows.empty();
-                row.cells[DateColumn] = cell({fromStd(DayLabel(day.Day))}, width(DateColumn));
-                row.cells[MorningColumn] = cell(readingTexts(day.Morning), width(MorningColumn));
-                row.cells[EveningColumn] = cell(readingTexts(day.Evening), width(EveningColumn));
-                row.cells[DaytimeColumn] = cell(readingTexts(day.Daytime), width(DaytimeColumn));
-                QStringList notes;
-                for (const std::string& note : day.Notes)
-                    notes << fromStd(note);
-                row.cells[NotesColumn] = cell(notes, width(NotesColumn));
-                row.height = rowHeight(row);
-                rows.push_back(std::move(row));
-            }
-            Row summary;
-            summary.kind = Row::Summary;
-            summary.lastSpans = true;
-            const auto morning = MeanOf(week.Morning);
-            const auto evening = MeanOf(week.Evening);
-            const auto both = MeanOfTwo(week.Morning, week.Evening);
-            summary.cells[DateColumn] = cell({QStringLiteral("週平均")}, width(DateColumn), true);
-            summary.cells[MorningColumn] =
-                cell({meanText(morning)}, width(MorningColumn), morning && morning->IsHigh());
-            summary.cells[EveningColumn] =
-                cell({meanText(evening)}, width(EveningColumn), evening && evening->IsHigh());
-            summary.cells[DaytimeColumn] = cell({QStringLiteral("朝晩平均　") + meanText(both)},
-                                                width(DaytimeColumn) + width(NotesColumn), both && both->IsHigh());
-            summary.height = rowHeight(summary);
-            rows.push_back(std::move(summary));
-            m_weeks.push_back(std::move(rows));
-        }
-    }
-
-    // Which rows go on which page, and where. A week goes whole onto the page
-    // where it fits, else onto the next; only a week taller than a whole page
-    // is broken, between its days.
-    std::vector<Page> layOut(double firstTop)
-    {
-        std::vector<Page> pages(1);
-        const double bottom = tableBottom();
-        const double pageTop = m_content.top();
-        double y = firstTop;
-        bool headerPlaced = false;
-        auto newPage = [&] {
-            pages.emplace_back();
-            y = pageTop;
-            headerPlaced = false;
-        };
-        auto place = [&](const Row& row) {
-            if (!headerPlaced) {
-                pages.back().rows.push_back({&m_header, y});
-                y += m_header.height;
-                headerPlaced = true;
-            }
-            pages.back().rows.push_back({&row, y});
-            y += row.height;
-        };
-        for (const std::vector<Row>& week : m_weeks) {
-            double height = 0;
-            for (const Row& row : week)
-                height += row.height;
-            const double header = headerPlaced ? 0 : m_header.height;
-            const bool fitsHere = y + header + height <= bottom;
-            const bool fitsOnAPage = pageTop + m_header.height + height <= bottom;
-            // A first page whose graphs leave no room for the first week
-            // carries the graphs alone.
-            if (!fitsHere && fitsOnAPage)
-                newPage();
-            for (const Row& row : week) {
-                const double needed = (headerPlaced ? 0 : m_header.height) + row.height;
-                if (y + needed > bottom && !(pages.back().rows.empty() && y == pageTop))
-                    newPage();
-                place(row);
-            }
-        }
-        return pages;
-    }
-
-    void paintRow(const Row& row, double top)
-    {
-        const auto edges = columnEdges();
-        const QRectF whole(edges[0], top, edges[ColumnCount] - edges[0], row.height);
-        m_painter.save();
-        if (row.kind == Row::Header)
-            m_painter.fillRect(whole, kHeaderFill);
-        else if (row.kind == Row::Summary)
-            m_painter.fillRect(whole, kSummaryFill);
-
-        const QFontMetricsF m(m_table, &m_device);
-        for (int c = 0; c < ColumnCount; ++c) {
-            const Cell& cellToPaint = row.cells[static_cast<std::size_t>(c)];
-            m_painter.setFont(cellToPaint.bold ? m_tableBold : m_table);
-            m_painter.setPen(Qt::black);
-            double y = top + padding() + m.ascent();
-            for (const QString& line : cellToPaint.lines) {
-                m_painter.drawText(QPointF(edges[static_cast<std::size_t>(c)] + padding(), y), line);
-                y += m.lineSpacing();
-            }
-            if (row.lastSpans && c == DaytimeColumn)
-                break;
-        }
-
-        // The rules: between the columns, under every row, and a stronger one
-        // under the header and above each week.
-        m_painter.setPen(QPen(kRuleColour, mm(0.15)));
-        for (int c = 1; c < ColumnCount; ++c) {
-            if (row.lastSpans && c == NotesColumn)
-                continue;
-            const double x = edges[static_cast<std::size_t>(c)];
-            m_painter.drawLine(QPointF(x, top), QPointF(x, top + row.height));
-        }
-        m_painter.drawLine(QPointF(whole.left(), whole.bottom()), QPointF(whole.right(), whole.bottom()));
-        m_painter.drawLine(QPointF(whole.left(), top), QPointF(whole.left(), whole.bottom()));
-        m_painter.drawLine(QPointF(whole.right(), top), QPointF(whole.right(), whole.bottom()));
-        m_painter.setPen(QPen(Qt::black, mm(0.3)));
-        if (row.kind == Row::Header || row.firstOfWeek)
-            m_painter.drawLine(QPointF(whole.left(), top), QPointF(whole.right(), top));
-        if (row.kind == Row::Header)
-            m_painter.drawLine(QPointF(whole.left(), whole.bottom()), QPointF(whole.right(), whole.bottom()));
-        m_painter.restore();
     }
 
     void paintFooter(int page, int pages)
@@ -516,11 +291,9 @@ private:
     QRectF m_content;
     QFont m_title;
     QFont m_text;
+    QFont m_textBold;
     QFont m_table;
-    QFont m_tableBold;
     QFont m_small;
-    Row m_header;
-    std::vector<std::vector<Row>> m_weeks;
 };
 
 } // namespace
@@ -541,13 +314,18 @@ bool PaintDiaryReport(QPagedPaintDevice& device, const DiarySnapshot& diary, con
     return painter.end() && painted;
 }
 
+QString DiaryReportTitle(const ReportRequest& request)
+{
+    return QStringLiteral("家庭血圧の記録 %1").arg(periodText(request.Period));
+}
+
 bool WriteDiaryReportPdf(QIODevice& out, const DiarySnapshot& diary, const ReportRequest& request)
 {
     QPdfWriter writer(&out);
     writer.setResolution(kPdfResolution);
     writer.setPageLayout(DiaryReportPageLayout());
     writer.setCreator(QStringLiteral("Sanvelo"));
-    writer.setTitle(QStringLiteral("家庭血圧の記録 %1").arg(periodText(request.Period)));
+    writer.setTitle(DiaryReportTitle(request));
     return PaintDiaryReport(writer, diary, request);
 }
 

@@ -1,74 +1,68 @@
 #pragma once
 
 // What a printed report says about a period of the diary: its readings by
-// day, each day's split into the morning, the daytime and the evening, the
-// days in weeks, and under each week the mean of its mornings and the mean
-// of its evenings. Home readings are judged by those two means; the report
-// marks a mean of 135/85 or more.
+// day, each day's split into its morning occasion, the daytime and its evening
+// occasion; the days in weeks; each week's and the period's morning and
+// evening means over the days' occasion values, with the days they rest on;
+// and the readings left out of the means, with why.
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/calendar.h"
 #include "graphs/mod_long_graph.h"
 #include "readings/reading.h"
+#include "report/report_means.h"
 #include "report/report_period.h"
 
 namespace sanvelo {
 
-// Readings taken before 09:00 are the morning's, as the early-morning line of
-// the long-term graph counts them; those from 18:00 on the evening's.
+// The morning: 03:00 to 08:59, within an hour of waking for most people and
+// ending where the long-term graph's early morning ends. The evening: from
+// 18:00 until 02:59 of the next calendar day, counted on the day it began, so
+// a bedtime reading after midnight is that evening's and not the next
+// morning's. The rest of the day is the daytime, shown but not averaged.
+inline constexpr int kMorningStartHour = 3;
 inline constexpr int kMorningEndHour = modLongGraph::MorningEndHour;
 inline constexpr int kEveningStartHour = 18;
-
-// A mean of home readings at or above either value is high.
-inline constexpr int kHighHomeSystolic = 135;
-inline constexpr int kHighHomeDiastolic = 85;
+inline constexpr int kEveningEndHour = kMorningStartHour; // of the next day
 
 enum class DayPart { Morning, Daytime, Evening };
 DayPart DayPartOf(const DateTime& t);
+// The day whose occasion the reading belongs to: its own, or the day before
+// for a reading between midnight and 02:59.
+DateTime OccasionDayOf(const DateTime& t);
 
-// A reading counts in a mean only with a high and a low above 0: a field
-// left empty reads as 0 and would pull the mean down.
-bool CountsInMean(const Reading& r);
-
-// The sums a mean is made of, kept whole so that no rounding happens before
-// the one the page shows.
-struct PressureSum {
-    int Count = 0;
-    std::int64_t High = 0;
-    std::int64_t Low = 0;
-    // Adds the reading when it counts in a mean.
-    void Add(const Reading& r);
+// How a reading of the table enters the means.
+enum class ReadingUse {
+    Counted,  // one of the first two plausible readings of its occasion
+    Extra,    // a third or later plausible reading: shown, not counted
+    Excluded, // implausible: listed and left out
+    Daytime,  // no occasion: shown, not averaged
 };
 
-// A mean as the page shows it: in tenths, halves rounded up.
-struct PressureMean {
-    int Count = 0; // the readings it is made of
-    std::int64_t HighTenths = 0;
-    std::int64_t LowTenths = 0;
-    // At or above 135/85 as shown, so the mark never contradicts the figures
-    // beside it.
-    bool IsHigh() const;
+struct DayReading {
+    Reading Value;
+    ReadingUse Use = ReadingUse::Counted;
+    // Taken after midnight, on the calendar day after the row's day.
+    bool NextDay = false;
 };
 
-// Nothing when no reading counted.
-std::optional<PressureMean> MeanOf(const PressureSum& s);
-// The mean of the morning mean and the evening mean, each weighing half however
-// often it was measured; its count is both counts. Nothing unless both have
-// readings.
-std::optional<PressureMean> MeanOfTwo(const PressureSum& morning, const PressureSum& evening);
+struct Occasion {
+    // In time order.
+    std::vector<DayReading> Readings;
+    // Nothing when no plausible reading was taken.
+    std::optional<OccasionValue> Value;
+};
 
 struct ReportDay {
     DateTime Day;
-    // Each in time order.
-    std::vector<Reading> Morning;
-    std::vector<Reading> Daytime;
-    std::vector<Reading> Evening;
-    // The notes of the day's readings as UTF-8, in time order, each once.
+    Occasion Morning;
+    std::vector<DayReading> Daytime;
+    Occasion Evening;
+    // The notes of the day's readings as UTF-8 with the time of the first
+    // reading that carries each ("06:30 薬を飲んだ"), in time order, each once.
     std::vector<std::string> Notes;
 };
 
@@ -76,8 +70,13 @@ struct ReportWeek {
     // The days in order: seven, except the first week of a period whose days
     // are not a multiple of seven.
     std::vector<ReportDay> Days;
-    PressureSum Morning;
-    PressureSum Evening;
+    DayMean Morning;
+    DayMean Evening;
+};
+
+struct ExcludedReading {
+    Reading Value;
+    Exclusion Why = Exclusion::None;
 };
 
 struct DiaryReport {
@@ -87,29 +86,22 @@ struct DiaryReport {
     std::vector<ReportWeek> Weeks;
     // The readings of the period, whatever their time of day.
     int ReadingCount = 0;
+    // The period's means over all its days.
+    DayMean Morning;
+    DayMean Evening;
+    // Days with a morning or an evening value, or both.
+    int DaysCounted = 0;
+    // Readings beyond the first two of an occasion.
+    int ExtraReadings = 0;
+    // In time order.
+    std::vector<ExcludedReading> Excluded;
+    // The period runs over the end of a year: its dates need their years.
+    bool CrossesYear() const { return Period.First.year() != Period.Last.year(); }
 };
 
-// The readings of the list that lie in the period, by day and week. A reading
-// whose date did not read (it only borrows the time of the line before it) is
-// left out: its day is not known.
+// The readings of the list that lie in the period (by the day of their
+// occasion), by day and week. A reading whose date did not read (it only
+// borrows the time of the line before it) is left out: its day is not known.
 DiaryReport BuildDiaryReport(const std::vector<Reading>& list, const ReportPeriod& period);
-
-// ---- Texts of the page, in UTF-8 ---------------------------------------------
-
-// "06:30 128/84 72": the time, high/low and pulse.
-std::string ReadingCellText(const Reading& r);
-// "135.3/85.3".
-std::string PressureMeanText(const PressureMean& m);
-// "2026/12/13".
-std::string FullDateText(const DateTime& day);
-// "12/13（日）".
-std::string DayLabel(const DateTime& day);
-// "（日）" and so on, Sunday to Saturday.
-std::string WeekdayText(const DateTime& day);
-// A note's bytes as text: UTF-8 when they are valid UTF-8, else the code page
-// 932 (Shift JIS) of the Japanese desktop the diary may come from.
-std::string NoteText(std::string_view raw);
-// "血圧記録_20261213.pdf".
-std::string ReportFileName(const DateTime& day);
 
 } // namespace sanvelo

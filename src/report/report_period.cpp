@@ -1,6 +1,7 @@
 #include "report/report_period.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sanvelo {
 
@@ -18,6 +19,26 @@ ReportPeriod PeriodFor(ReportPeriodChoice choice, const DateTime& today, const D
     default:
         return {AddDays(last, -(4 * 7 - 1)), last};
     }
+}
+
+std::optional<DateTime> LatestReadingDay(const std::vector<Reading>& list)
+{
+    std::optional<DateTime> latest;
+    for (const Reading& r : list)
+        if (!r.UnreadField1 && (!latest || *latest < r.TakenAt))
+            latest = r.TakenAt;
+    if (latest)
+        latest = latest->dayStart();
+    return latest;
+}
+
+int LongReportDays(const DateTime& longStart, int longDays, const std::vector<Reading>& list)
+{
+    const auto latest = LatestReadingDay(list);
+    if (!latest)
+        return longDays;
+    const std::int64_t days = DayDiff(longStart, *latest) + 1;
+    return static_cast<int>(std::clamp<std::int64_t>(days, 0, std::numeric_limits<int>::max()));
 }
 
 } // namespace sanvelo

@@ -4,8 +4,11 @@
 // weeks, or the days the long-term graph shows.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "common/calendar.h"
+#include "readings/reading.h"
 
 namespace sanvelo {
 
@@ -25,5 +28,14 @@ struct ReportPeriod {
 // start day and its day count as the last redraw left them; a day count
 // below 1 (a start day after the last reading) gives the start day alone.
 ReportPeriod PeriodFor(ReportPeriodChoice choice, const DateTime& today, const DateTime& longStart, int longDays);
+
+// The day of the latest reading of the list, wherever it stands in it (a
+// diary edited by hand need not be in time order); nothing without a reading
+// whose date reads.
+std::optional<DateTime> LatestReadingDay(const std::vector<Reading>& list);
+
+// The days of the long-term graph for a report: from its start day to the day
+// of the latest reading; the day count of the graph when there is none.
+int LongReportDays(const DateTime& longStart, int longDays, const std::vector<Reading>& list);
 
 } // namespace sanvelo

@@ -4,6 +4,7 @@
 // made, and the graph options it shows, so the printed graphs match it.
 
 #include <optional>
+#include <string>
 
 #include "common/calendar.h"
 #include "report/report_period.h"
@@ -18,6 +19,8 @@ struct ReportRequest {
     std::optional<int> LongMode;
     // The short-term graph draws the pulse, as the window's box has it.
     bool Pulse = true;
+    // The name for the head, UTF-8; empty leaves a line to write it by hand.
+    std::string Name;
 };
 
 } // namespace sanvelo

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "platform/dialogs.h"
 
@@ -52,6 +53,21 @@ public:
         return step(printer);
     }
 
+    std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) override
+    {
+        textTitles.push_back(title);
+        textLabels.push_back(label);
+        textCurrents.push_back(current);
+        if (texts.empty())
+            return std::nullopt;
+        const bool cancelled = !texts.front().has_value();
+        const QString text = texts.front().value_or(QString());
+        texts.pop_front();
+        if (cancelled)
+            return std::nullopt;
+        return text;
+    }
+
     std::deque<bool> answers;
     QStringList asked;
     QStringList askedDefaultNo;
@@ -65,6 +81,12 @@ public:
     // What the print dialogs do to the printer, in turn; false cancels.
     std::deque<std::function<bool(QPrinter&)>> printerSteps;
     int printDialogs = 0;
+    // What the text dialogs answer, in turn; nothing cancels, as does an
+    // empty queue.
+    std::deque<std::optional<QString>> texts;
+    QStringList textTitles;
+    QStringList textLabels;
+    QStringList textCurrents;
 };
 
 } // namespace sanvelo::test
