@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "common/numbers.h"
+#include "graphs/column_reducer.h"
 #include "graphs/frame_common.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -13,6 +15,7 @@ namespace sanvelo {
 namespace {
 
 constexpr int kHoursPerDay = 24;
+static_assert(modLongGraph::MorningEndHour == ReadingIndex::MorningEndHour, "the day table holds the graph's early morning");
 constexpr int kGridStep = 10;
 
 int saturatedInt(std::int64_t v)
@@ -86,40 +89,39 @@ void modLongGraph::drawMonthTicks(Canvas& canvas)
 
 // ---- Series ----------------------------------------------------------------
 
-void modLongGraph::drawLines(Canvas& canvas, const std::vector<Reading>& list, bool breakAtDays)
+void modLongGraph::drawLines(Canvas& canvas, const DiarySnapshot& diary, bool breakAtDays)
 {
     canvas.SetForeColor(LabelColor);
-    const std::size_t count = list.size();
-    // One series after the other, each a line through its values. A value of
-    // 0 or less draws nothing: the line bridges it.
-    auto step = [&](bool& placed, float x, float y, bool drawn, bool firstOfDay) {
-        if (!placed || (breakAtDays && firstOfDay)) {
-            canvas.PSet(x, y);
-            placed = true;
-        } else if (drawn) {
-            canvas.LineTo(x, y);
-        }
-    };
-    // The readings are gone through once: the High series is drawn on the way
-    // and the places of the Low series kept for its own pass, so a long diary
-    // is read from memory once and each time placed once. The members are held
-    // in locals (the canvas calls would make the compiler read them again for
-    // every reading); the places are those of isShown, xOf and yOf.
+    const std::vector<Reading>& list = diary.LongReadings;
+    const ReadingIndex* index = diary.LongIndex.Describes(list) ? &diary.LongIndex : nullptr;
+    drawSeries(canvas, list, index, &Reading::High, index ? &index->High : nullptr, breakAtDays);
+    drawSeries(canvas, list, index, &Reading::Low, index ? &index->Low : nullptr, breakAtDays);
+}
+
+void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, const ReadingIndex* index,
+                              std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays)
+{
+    // The members are held in locals (the canvas calls would make the
+    // compiler read them again for every reading); the places are those of
+    // isShown, xOf and yOf.
     const DateTime start = m_longStart;
     const DateTime shownFrom = start.dayStart();
     const AxisGeometry geometry = m_geometry;
     const int bottom = m_range.Bottom;
+    const std::size_t count = list.size();
+    ColumnReducer line(canvas);
+
     // A reading shown starts a day when it lies on another day than the
     // reading shown before it; the first one shown is compared with reading 0,
     // the reference day, so it starts a day only when it lies on another day
     // than that one.
     DateTime dayBefore = count > 0 ? list[0].TakenAt.dayStart() : DateTime();
-    m_lowSeries.clear();
     bool placed = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Reading& r = list[i];
-        if (r.TakenAt < shownFrom)
-            continue;
+    // One reading as the full drawing takes it: a new line at the first one
+    // and at each day's first when breaking at days; a value of 0 or less
+    // draws nothing, and the line bridges it.
+    auto step = [&](std::size_t k) {
+        const Reading& r = list[k];
         bool firstOfDay = false;
         if (breakAtDays) {
             const DateTime day = r.TakenAt.dayStart();
@@ -127,20 +129,127 @@ void modLongGraph::drawLines(Canvas& canvas, const std::vector<Reading>& list, b
             dayBefore = day;
         }
         const float x = geometry.XAt(start, r.TakenAt);
-        m_lowSeries.push_back({x, geometry.YAt(r.Low, bottom), r.Low > 0, firstOfDay});
-        step(placed, x, geometry.YAt(r.High, bottom), r.High > 0, firstOfDay);
+        const float y = geometry.YAt(r.*value, bottom);
+        if (!placed || firstOfDay) {
+            line.Move(x, y);
+            placed = true;
+        } else if (r.*value > 0) {
+            line.LineTo(x, y);
+        }
+    };
+
+    if (!index) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (!(list[k].TakenAt < shownFrom))
+                step(k);
+        line.Flush();
+        return;
     }
-    placed = false;
-    for (const SeriesPoint& p : m_lowSeries)
-        step(placed, p.x, p.y, p.drawn, p.firstOfDay);
+
+    auto columnOf = [&](std::size_t k) { return canvas.PixelColumn(geometry.XAt(start, list[k].TakenAt)); };
+    // The end of the cell of reading i: the readings after it in its column
+    // (and on its day), found by doubling steps and then halving, which the
+    // run's time order allows.
+    auto cellEnd = [&](std::size_t i, std::size_t to, int column) {
+        const DateTime day = list[i].TakenAt.dayStart();
+        auto same = [&](std::size_t k) {
+            return columnOf(k) == column && (!breakAtDays || list[k].TakenAt.dayStart() == day);
+        };
+        std::size_t good = i, stride = 1, probe = i + 1;
+        while (probe < to && same(probe)) {
+            good = probe;
+            stride *= 2;
+            probe = good + stride;
+        }
+        std::size_t bad = std::min(probe, to);
+        while (bad - good > 1) {
+            const std::size_t mid = good + (bad - good) / 2;
+            (same(mid) ? good : bad) = mid;
+        }
+        return bad;
+    };
+    // Cells this small are drawn reading by reading.
+    constexpr std::size_t kSmallCell = 4;
+
+    const std::size_t runs = index->RunStarts.size();
+    for (std::size_t run = 0; run < runs; ++run) {
+        const std::size_t to = run + 1 < runs ? index->RunStarts[run + 1] : count;
+        // In time order the readings before the first day shown come first.
+        std::size_t i = static_cast<std::size_t>(
+            std::partition_point(list.begin() + static_cast<std::ptrdiff_t>(index->RunStarts[run]),
+                                 list.begin() + static_cast<std::ptrdiff_t>(to),
+                                 [&](const Reading& r) { return r.TakenAt < shownFrom; }) -
+            list.begin());
+        while (i < to) {
+            const int column = columnOf(i);
+            const std::size_t j = column == Canvas::kNoColumn ? i + 1 : cellEnd(i, to, column);
+            if (j - i <= kSmallCell) {
+                for (; i < j; ++i)
+                    step(i);
+                continue;
+            }
+            // The cell [i, j): a new line may begin at its first reading,
+            // after which the values above 0 go on from one to the next.
+            const Reading& first = list[i];
+            const DateTime day = first.TakenAt.dayStart();
+            const bool begins = !placed || (breakAtDays && day != dayBefore);
+            const float x = geometry.XAt(start, first.TakenAt);
+            const float beginY = geometry.YAt(first.*value, bottom);
+            const std::size_t rest = begins ? i + 1 : i;
+            std::int16_t least = 0, greatest = 0;
+            const bool any = extremes->Extremes(rest, j, least, greatest);
+            const float leastY = geometry.YAt(least, bottom);
+            const float greatestY = geometry.YAt(greatest, bottom);
+            // All of its points on pixels inside: the column's pixels are
+            // those from the highest to the lowest.
+            const bool exact = (!begins || canvas.PixelInside(x, beginY)) &&
+                               (!any || (canvas.PixelInside(x, leastY) && canvas.PixelInside(x, greatestY)));
+            if (!exact) {
+                for (; i < j; ++i)
+                    step(i);
+                continue;
+            }
+            if (breakAtDays)
+                dayBefore = day;
+            if (begins) {
+                line.Move(x, beginY);
+                placed = true;
+            }
+            if (any) {
+                std::size_t f = rest, l = j - 1;
+                while (!(list[f].*value > 0))
+                    ++f;
+                while (!(list[l].*value > 0))
+                    --l;
+                const float firstX = geometry.XAt(start, list[f].TakenAt);
+                line.LineTo(firstX, geometry.YAt(list[f].*value, bottom));
+                line.LineTo(firstX, leastY);
+                line.LineTo(firstX, greatestY);
+                line.LineTo(geometry.XAt(start, list[l].TakenAt), geometry.YAt(list[l].*value, bottom));
+            }
+            i = j;
+        }
+    }
+    line.Flush();
 }
 
-void modLongGraph::drawMorning(Canvas& canvas, const std::vector<Reading>& list)
+void modLongGraph::drawMorning(Canvas& canvas, const DiarySnapshot& diary)
 {
+    const std::vector<Reading>& list = diary.LongReadings;
+    // The day table exists for a list in time order.
+    const ReadingIndex* index =
+        diary.LongIndex.Describes(list) && !diary.LongIndex.Days.empty() ? &diary.LongIndex : nullptr;
     if (DayDiff(m_longStart, m_clock.Today()) < MorningSolidDays)
         canvas.SetDrawStyle(DrawStyle::Dotted);
     canvas.SetForeColor(LabelColor);
+    const DateTime shownFrom = m_longStart.dayStart();
+    std::size_t firstShown = 0;
+    if (index)
+        firstShown = static_cast<std::size_t>(
+            std::partition_point(list.begin(), list.end(), [&](const Reading& r) { return r.TakenAt < shownFrom; }) -
+            list.begin());
     for (std::int16_t Reading::*value : {&Reading::High, &Reading::Low}) {
+        ColumnReducer line(canvas);
         int held = 0; // 0: nothing held
         DateTime heldAt;
         bool placed = false;
@@ -150,26 +259,50 @@ void modLongGraph::drawMorning(Canvas& canvas, const std::vector<Reading>& list)
             const float x = xOf(heldAt);
             const float y = yOf(held);
             if (!placed) {
-                canvas.PSet(x, y);
+                line.Move(x, y);
                 placed = true;
             } else {
-                canvas.LineTo(x, y);
+                line.LineTo(x, y);
             }
             held = 0;
         };
-        for (const Reading& r : list) {
+        // Reading by reading until the line has begun (before that the
+        // highest value is held across days); then, in time order, each later
+        // day's early-morning maximum from the day table.
+        std::optional<std::size_t> dayTableFrom;
+        for (std::size_t i = firstShown; i < list.size(); ++i) {
+            const Reading& r = list[i];
             if (!isShown(r))
                 continue;
             if (placed && DayDiff(heldAt, r.TakenAt) != 0)
                 plot();
             if (r.TakenAt.hour() >= MorningEndHour) {
                 plot();
+                // The rest of this day lies after 9:00 and holds nothing.
+                if (index && placed) {
+                    dayTableFrom = i;
+                    break;
+                }
             } else if (r.*value > held) {
                 held = r.*value;
                 heldAt = r.TakenAt;
             }
         }
-        plot();
+        if (dayTableFrom) {
+            const auto& days = index->Days;
+            auto d = std::upper_bound(days.begin(), days.end(), *dayTableFrom,
+                                      [](std::size_t i, const ReadingIndex::Day& day) { return i < day.First; });
+            for (; d != days.end(); ++d) {
+                const std::int64_t k = value == &Reading::High ? d->MorningHigh : d->MorningLow;
+                if (k < 0)
+                    continue;
+                const Reading& r = list[static_cast<std::size_t>(k)];
+                line.LineTo(xOf(r.TakenAt), yOf(r.*value));
+            }
+        } else {
+            plot();
+        }
+        line.Flush();
     }
     canvas.SetDrawWidth(1);
     canvas.SetDrawStyle(DrawStyle::Solid);
@@ -213,14 +346,14 @@ void modLongGraph::RedrawLong(Canvas& canvas, const DiarySnapshot& diary, const 
     if (m_geometry.usable() && host.mode) {
         switch (*host.mode) {
         case AllData:
-            drawLines(canvas, list, false);
+            drawLines(canvas, diary, false);
             break;
         case Composite:
-            drawLines(canvas, list, true);
-            drawMorning(canvas, list);
+            drawLines(canvas, diary, true);
+            drawMorning(canvas, diary);
             break;
         case Morning:
-            drawMorning(canvas, list);
+            drawMorning(canvas, diary);
             break;
         default:
             break;
