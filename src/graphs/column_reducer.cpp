@@ -16,6 +16,25 @@ void ColumnReducer::add(bool move, float x, float y)
         ++m_points;
         return;
     }
+    // A line begun in this column that ends in it too is nothing but the
+    // column's pixels between its extremes: the next line begins elsewhere,
+    // and the pen goes with it.
+    // One that came from another column needs its way in and its extremes.
+    if (m_open && move) {
+        m_open = false;
+        if (m_firstMove) {
+            m_canvas.PSet(m_firstX, m_topY);
+        } else {
+            // A sloped line need not set the pixel it ends on; a line inside
+            // the column sets both ends, so one is drawn even when it is a
+            // point.
+            m_canvas.LineTo(m_firstX, m_firstY);
+            if (m_points > 1)
+                m_canvas.LineTo(m_firstX, m_topY);
+        }
+        if (m_bottomY != m_topY)
+            m_canvas.LineTo(m_firstX, m_bottomY);
+    }
     Flush();
     if (!inside) {
         draw(move, x, y);

@@ -7,7 +7,8 @@
 // their order; the reducer keeps of such a stretch its first and last point
 // and its highest and lowest, and draws the line from the first through the
 // two extremes to the last: the same pixels, and the line leaves the column
-// from the same point as before. Every other point (off the picture, a
+// from the same point as before; a line begun and ended in one column is
+// drawn as that column's pixels between its extremes. Every other point (off the picture, a
 // canvas without columns, a new line begun) is drawn as it comes. The pen
 // ends where the full drawing leaves it.
 //
