@@ -518,9 +518,10 @@ TEST(PixelBound, TheOperationsFollowThePixelsNotTheReadings)
         // few points a day, whatever the readings (and a day of many readings
         // has its morning one more often); the one line of all data has a few
         // a column.
-        if (mode == modLongGraph::AllData)
+        if (mode == modLongGraph::AllData) {
             EXPECT_LE(dense, sparse + sparse / 2) << sparse << " operations for " << sparseReadings << " readings, "
                                                   << dense << " for " << denseReadings;
+        }
         if (mode != modLongGraph::Morning) {
             std::size_t readings = 0;
             EXPECT_GE(seriesOps(60, mode, false, &readings), readings) << "every segment without columns";

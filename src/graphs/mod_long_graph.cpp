@@ -146,27 +146,77 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         return;
     }
 
-    auto columnOf = [&](std::size_t k) { return canvas.PixelColumn(geometry.XAt(start, list[k].TakenAt)); };
-    // The end of the cell of reading i: the readings after it in its column
-    // (and on its day), found by doubling steps and then halving, which the
-    // run's time order allows.
-    auto cellEnd = [&](std::size_t i, std::size_t to, int column) {
-        const DateTime day = list[i].TakenAt.dayStart();
-        auto same = [&](std::size_t k) {
-            return columnOf(k) == column && (!breakAtDays || list[k].TakenAt.dayStart() == day);
+    // From here on the readings are read from the index, where they are
+    // packed tight: a redraw of a million readings touches a few thousand.
+    const std::vector<std::int64_t>& minutes = index->Minutes;
+    const std::int64_t startMinute = MinuteOf(start);
+    const std::int64_t shownFromMinute = MinuteOf(shownFrom);
+    auto xAt = [&](std::size_t k) { return geometry.XAtMinutes(minutes[k] - startMinute); };
+    auto yOfValue = [&](std::int16_t v) { return geometry.YAt(v, bottom); };
+    std::int64_t dayIndexBefore = ReadingIndex::DayOf(minutes[0]);
+    // step() from the index.
+    auto packedStep = [&](std::size_t k) {
+        bool firstOfDay = false;
+        if (breakAtDays) {
+            const std::int64_t day = ReadingIndex::DayOf(minutes[k]);
+            firstOfDay = day != dayIndexBefore;
+            dayIndexBefore = day;
+        }
+        const std::int16_t v = extremes->Value(k);
+        if (!placed || firstOfDay) {
+            line.Move(xAt(k), yOfValue(v));
+            placed = true;
+        } else if (v > 0) {
+            line.LineTo(xAt(k), yOfValue(v));
+        }
+    };
+    // The first minute after `minute` in another pixel column, or `limit`
+    // when there is none before it; found by doubling steps and then halving,
+    // as x only grows with the minute. The last column's end is kept: the
+    // cells of a column on several days share it.
+    int endColumn = Canvas::kNoColumn;
+    std::int64_t endMinute = 0;
+    auto columnEnd = [&](std::int64_t minute, int column, std::int64_t limit) {
+        if (column == endColumn && minute < endMinute)
+            return endMinute;
+        auto other = [&](std::int64_t m) {
+            return canvas.PixelColumn(geometry.XAtMinutes(m - startMinute)) != column;
         };
-        std::size_t good = i, stride = 1, probe = i + 1;
-        while (probe < to && same(probe)) {
+        if (!other(limit))
+            return limit; // not kept: the limit is the run's, not the column's
+        std::int64_t good = minute, bad = limit, stride = 1;
+        for (std::int64_t probe = good + 1; probe < bad; probe = good + stride) {
+            if (other(probe)) {
+                bad = probe;
+                break;
+            }
             good = probe;
             stride *= 2;
-            probe = good + stride;
         }
-        std::size_t bad = std::min(probe, to);
         while (bad - good > 1) {
-            const std::size_t mid = good + (bad - good) / 2;
-            (same(mid) ? good : bad) = mid;
+            const std::int64_t mid = good + (bad - good) / 2;
+            (other(mid) ? bad : good) = mid;
         }
+        endColumn = column;
+        endMinute = bad;
         return bad;
+    };
+    // The first reading of [from, to) at or after `minute`, the run in time order.
+    auto firstFrom = [&](std::size_t from, std::size_t to, std::int64_t minute) {
+        std::size_t good = from, stride = 1;
+        std::size_t bad = to;
+        for (std::size_t probe = good + 1; probe < bad; probe = good + stride) {
+            if (minutes[probe] >= minute) {
+                bad = probe;
+                break;
+            }
+            good = probe;
+            stride *= 2;
+        }
+        return static_cast<std::size_t>(
+            std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(good),
+                             minutes.begin() + static_cast<std::ptrdiff_t>(bad), minute) -
+            minutes.begin());
     };
     // Cells this small are drawn reading by reading.
     constexpr std::size_t kSmallCell = 4;
@@ -176,56 +226,63 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         const std::size_t to = run + 1 < runs ? index->RunStarts[run + 1] : count;
         // In time order the readings before the first day shown come first.
         std::size_t i = static_cast<std::size_t>(
-            std::partition_point(list.begin() + static_cast<std::ptrdiff_t>(index->RunStarts[run]),
-                                 list.begin() + static_cast<std::ptrdiff_t>(to),
-                                 [&](const Reading& r) { return r.TakenAt < shownFrom; }) -
-            list.begin());
+            std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(index->RunStarts[run]),
+                             minutes.begin() + static_cast<std::ptrdiff_t>(to), shownFromMinute) -
+            minutes.begin());
         while (i < to) {
-            const int column = columnOf(i);
-            const std::size_t j = column == Canvas::kNoColumn ? i + 1 : cellEnd(i, to, column);
+            // The cell of reading i: the readings after it in its pixel
+            // column, and on its day when breaking at days.
+            const int column = canvas.PixelColumn(xAt(i));
+            std::size_t j = i + 1;
+            if (column != Canvas::kNoColumn) {
+                const std::int64_t day = ReadingIndex::DayOf(minutes[i]);
+                std::int64_t end = columnEnd(minutes[i], column, minutes[to - 1] + 1);
+                if (breakAtDays)
+                    end = std::min(end, (day + 1) * ReadingIndex::kMinutesPerDay);
+                j = firstFrom(i, to, end);
+            }
             if (j - i <= kSmallCell) {
                 for (; i < j; ++i)
-                    step(i);
+                    packedStep(i);
                 continue;
             }
-            // The cell [i, j): a new line may begin at its first reading,
-            // after which the values above 0 go on from one to the next.
-            const Reading& first = list[i];
-            const DateTime day = first.TakenAt.dayStart();
-            const bool begins = !placed || (breakAtDays && day != dayBefore);
-            const float x = geometry.XAt(start, first.TakenAt);
-            const float beginY = geometry.YAt(first.*value, bottom);
+            // A new line may begin at the cell's first reading, after which
+            // the values above 0 go on from one to the next.
+            const std::int64_t day = ReadingIndex::DayOf(minutes[i]);
+            const bool begins = !placed || (breakAtDays && day != dayIndexBefore);
+            const float x = xAt(i);
+            const float beginY = yOfValue(extremes->Value(i));
             const std::size_t rest = begins ? i + 1 : i;
             std::int16_t least = 0, greatest = 0;
             const bool any = extremes->Extremes(rest, j, least, greatest);
-            const float leastY = geometry.YAt(least, bottom);
-            const float greatestY = geometry.YAt(greatest, bottom);
+            const float leastY = yOfValue(least);
+            const float greatestY = yOfValue(greatest);
             // All of its points on pixels inside: the column's pixels are
             // those from the highest to the lowest.
             const bool exact = (!begins || canvas.PixelInside(x, beginY)) &&
                                (!any || (canvas.PixelInside(x, leastY) && canvas.PixelInside(x, greatestY)));
             if (!exact) {
                 for (; i < j; ++i)
-                    step(i);
+                    packedStep(i);
                 continue;
             }
             if (breakAtDays)
-                dayBefore = day;
+                dayIndexBefore = day;
             if (begins) {
                 line.Move(x, beginY);
                 placed = true;
             }
             if (any) {
                 std::size_t f = rest, l = j - 1;
-                while (!(list[f].*value > 0))
+                while (!(extremes->Value(f) > 0))
                     ++f;
-                while (!(list[l].*value > 0))
+                while (!(extremes->Value(l) > 0))
                     --l;
-                const float firstX = geometry.XAt(start, list[f].TakenAt);
-                line.LineTo(firstX, geometry.YAt(list[f].*value, bottom));
+                const float firstX = xAt(f);
+                line.LineTo(firstX, yOfValue(extremes->Value(f)));
                 line.LineTo(firstX, leastY);
                 line.LineTo(firstX, greatestY);
-                line.LineTo(geometry.XAt(start, list[l].TakenAt), geometry.YAt(list[l].*value, bottom));
+                line.LineTo(xAt(l), yOfValue(extremes->Value(l)));
             }
             i = j;
         }
@@ -246,8 +303,8 @@ void modLongGraph::drawMorning(Canvas& canvas, const DiarySnapshot& diary)
     std::size_t firstShown = 0;
     if (index)
         firstShown = static_cast<std::size_t>(
-            std::partition_point(list.begin(), list.end(), [&](const Reading& r) { return r.TakenAt < shownFrom; }) -
-            list.begin());
+            std::lower_bound(index->Minutes.begin(), index->Minutes.end(), MinuteOf(shownFrom)) -
+            index->Minutes.begin());
     for (std::int16_t Reading::*value : {&Reading::High, &Reading::Low}) {
         ColumnReducer line(canvas);
         int held = 0; // 0: nothing held
@@ -292,12 +349,14 @@ void modLongGraph::drawMorning(Canvas& canvas, const DiarySnapshot& diary)
             const auto& days = index->Days;
             auto d = std::upper_bound(days.begin(), days.end(), *dayTableFrom,
                                       [](std::size_t i, const ReadingIndex::Day& day) { return i < day.First; });
+            const SeriesExtremes& series = value == &Reading::High ? index->High : index->Low;
+            const std::int64_t startMinute = MinuteOf(m_longStart);
             for (; d != days.end(); ++d) {
                 const std::int64_t k = value == &Reading::High ? d->MorningHigh : d->MorningLow;
                 if (k < 0)
                     continue;
-                const Reading& r = list[static_cast<std::size_t>(k)];
-                line.LineTo(xOf(r.TakenAt), yOf(r.*value));
+                const auto at = static_cast<std::size_t>(k);
+                line.LineTo(m_geometry.XAtMinutes(index->Minutes[at] - startMinute), yOf(series.Value(at)));
             }
         } else {
             plot();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace sanvelo {
 
@@ -12,45 +13,55 @@ constexpr std::int16_t kNoGreatest = std::numeric_limits<std::int16_t>::min();
 
 } // namespace
 
-void SeriesExtremes::Build(const std::vector<Reading>& list, std::int16_t Reading::*value)
+void SeriesExtremes::Build(std::vector<std::int16_t> values)
 {
+    m_values = std::move(values);
     m_least.clear();
     m_greatest.clear();
-    std::vector<std::int16_t> least(list.size()), greatest(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::int16_t v = list[i].*value;
-        least[i] = v > 0 ? v : kNoLeast;
-        greatest[i] = v > 0 ? v : kNoGreatest;
-    }
-    m_least.push_back(std::move(least));
-    m_greatest.push_back(std::move(greatest));
-    while (m_least.back().size() > kFan) {
-        const std::vector<std::int16_t>& belowLeast = m_least.back();
-        const std::vector<std::int16_t>& belowGreatest = m_greatest.back();
-        const std::size_t n = (belowLeast.size() + kFan - 1) / kFan;
-        std::vector<std::int16_t> upLeast(n, kNoLeast), upGreatest(n, kNoGreatest);
-        for (std::size_t i = 0; i < belowLeast.size(); ++i) {
-            upLeast[i >> kFanShift] = std::min(upLeast[i >> kFanShift], belowLeast[i]);
-            upGreatest[i >> kFanShift] = std::max(upGreatest[i >> kFanShift], belowGreatest[i]);
+    std::size_t below = m_values.size();
+    while (below > kFan) {
+        const std::size_t n = (below + kFan - 1) / kFan;
+        std::vector<std::int16_t> least(n, kNoLeast), greatest(n, kNoGreatest);
+        for (std::size_t i = 0; i < below; ++i) {
+            std::int16_t lo, hi;
+            if (m_least.empty()) {
+                const std::int16_t v = m_values[i];
+                lo = v > 0 ? v : kNoLeast;
+                hi = v > 0 ? v : kNoGreatest;
+            } else {
+                lo = m_least.back()[i];
+                hi = m_greatest.back()[i];
+            }
+            least[i >> kFanShift] = std::min(least[i >> kFanShift], lo);
+            greatest[i >> kFanShift] = std::max(greatest[i >> kFanShift], hi);
         }
-        m_least.push_back(std::move(upLeast));
-        m_greatest.push_back(std::move(upGreatest));
+        m_least.push_back(std::move(least));
+        m_greatest.push_back(std::move(greatest));
+        below = n;
     }
 }
 
 bool SeriesExtremes::Extremes(std::size_t from, std::size_t to, std::int16_t& least, std::int16_t& greatest) const
 {
-    std::int16_t lo = kNoLeast, hi = kNoGreatest;
-    if (m_least.empty() || to > m_least[0].size())
+    if (to > m_values.size())
         return false;
+    std::int16_t lo = kNoLeast, hi = kNoGreatest;
     auto take = [&](std::size_t level, std::size_t i) {
-        lo = std::min(lo, m_least[level][i]);
-        hi = std::max(hi, m_greatest[level][i]);
+        if (level == 0) {
+            const std::int16_t v = m_values[i];
+            if (v > 0) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            return;
+        }
+        lo = std::min(lo, m_least[level - 1][i]);
+        hi = std::max(hi, m_greatest[level - 1][i]);
     };
     // The stretch's ends up to whole blocks are taken at each level, the
     // whole blocks between them one level up.
     for (std::size_t level = 0; from < to; ++level) {
-        if (level + 1 == m_least.size() || to - from < 2 * kFan) {
+        if (level == m_least.size() || to - from < 2 * kFan) {
             for (std::size_t i = from; i < to; ++i)
                 take(level, i);
             break;
@@ -76,37 +87,50 @@ ReadingIndex BuildReadingIndex(const std::vector<Reading>& list)
     index.IndexedCount = list.size();
     if (list.empty())
         return index;
+    // The one pass over the list; everything else is worked out from what it
+    // packs.
+    const std::size_t n = list.size();
+    index.Minutes.resize(n);
+    std::vector<std::int16_t> high(n), low(n);
     index.RunStarts.push_back(0);
-    for (std::size_t i = 1; i < list.size(); ++i)
-        if (list[i].TakenAt < list[i - 1].TakenAt)
-            index.RunStarts.push_back(i);
-    index.High.Build(list, &Reading::High);
-    index.Low.Build(list, &Reading::Low);
-    if (index.RunStarts.size() != 1)
-        return index;
-
-    // One run: the days follow one another, and a day's early-morning
-    // readings are its first ones.
-    std::int16_t morningHigh = 0, morningLow = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const Reading& r = list[i];
-        if (i == 0 || r.TakenAt.dayStart() != list[i - 1].TakenAt.dayStart()) {
-            index.Days.push_back({i, -1, -1});
-            morningHigh = morningLow = 0;
-        }
-        if (r.TakenAt.hour() >= ReadingIndex::MorningEndHour)
-            continue;
-        ReadingIndex::Day& day = index.Days.back();
-        // The first reading of the highest value is the one kept.
-        if (r.High > morningHigh) {
-            morningHigh = r.High;
-            day.MorningHigh = static_cast<std::int64_t>(i);
-        }
-        if (r.Low > morningLow) {
-            morningLow = r.Low;
-            day.MorningLow = static_cast<std::int64_t>(i);
+        index.Minutes[i] = MinuteOf(r.TakenAt);
+        high[i] = r.High;
+        low[i] = r.Low;
+        if (i > 0 && r.TakenAt < list[i - 1].TakenAt)
+            index.RunStarts.push_back(i);
+    }
+    const bool oneRun = index.RunStarts.size() == 1;
+    if (oneRun) {
+        // The days follow one another, and a day's early-morning readings are
+        // its first ones.
+        std::int16_t morningHigh = 0, morningLow = 0;
+        std::int64_t dayBefore = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t minute = index.Minutes[i];
+            const std::int64_t day = ReadingIndex::DayOf(minute);
+            if (i == 0 || day != dayBefore) {
+                index.Days.push_back({i, -1, -1});
+                morningHigh = morningLow = 0;
+                dayBefore = day;
+            }
+            if (minute - day * ReadingIndex::kMinutesPerDay >= ReadingIndex::MorningEndHour * 60)
+                continue;
+            ReadingIndex::Day& d = index.Days.back();
+            // The first reading of the highest value is the one kept.
+            if (high[i] > morningHigh) {
+                morningHigh = high[i];
+                d.MorningHigh = static_cast<std::int64_t>(i);
+            }
+            if (low[i] > morningLow) {
+                morningLow = low[i];
+                d.MorningLow = static_cast<std::int64_t>(i);
+            }
         }
     }
+    index.High.Build(std::move(high));
+    index.Low.Build(std::move(low));
     return index;
 }
 
