@@ -4,10 +4,8 @@
 
 namespace sanvelo {
 
-void ColumnReducer::add(bool move, float x, float y)
+void ColumnReducer::add(bool move, float x, float y, int column, bool inside)
 {
-    const int column = m_canvas.PixelColumn(x);
-    const bool inside = column != Canvas::kNoColumn && m_canvas.PixelInside(x, y);
     if (m_open && inside && !move && column == m_column) {
         m_lastX = x;
         m_lastY = y;

@@ -29,11 +29,20 @@ public:
     void Move(float x, float y) { add(true, x, y); }
     // LineTo: the line goes on to (x, y).
     void LineTo(float x, float y) { add(false, x, y); }
+    // A point the caller knows to lie on a pixel inside the picture, in
+    // `column` (PixelColumn and PixelInside said so for it or for points
+    // above and below it in that column).
+    void AddInside(bool move, float x, float y, int column) { add(move, x, y, column, true); }
     // Draws what is held back.
     void Flush();
 
 private:
-    void add(bool move, float x, float y);
+    void add(bool move, float x, float y)
+    {
+        const int column = m_canvas.PixelColumn(x);
+        add(move, x, y, column, column != Canvas::kNoColumn && m_canvas.PixelInside(x, y));
+    }
+    void add(bool move, float x, float y, int column, bool inside);
     void draw(bool move, float x, float y)
     {
         if (move)

@@ -94,12 +94,14 @@ void modLongGraph::drawLines(Canvas& canvas, const DiarySnapshot& diary, bool br
     canvas.SetForeColor(LabelColor);
     const std::vector<Reading>& list = diary.LongReadings;
     const ReadingIndex* index = diary.LongIndex.Describes(list) ? &diary.LongIndex : nullptr;
-    drawSeries(canvas, list, index, &Reading::High, index ? &index->High : nullptr, breakAtDays);
-    drawSeries(canvas, list, index, &Reading::Low, index ? &index->Low : nullptr, breakAtDays);
+    // The Low series goes through the cells the High series found.
+    drawSeries(canvas, list, index, &Reading::High, index ? &index->High : nullptr, breakAtDays, false);
+    drawSeries(canvas, list, index, &Reading::Low, index ? &index->Low : nullptr, breakAtDays, true);
 }
 
 void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, const ReadingIndex* index,
-                              std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays)
+                              std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays,
+                              bool cellsKnown)
 {
     // The members are held in locals (the canvas calls would make the
     // compiler read them again for every reading); the places are those of
@@ -201,90 +203,121 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         endMinute = bad;
         return bad;
     };
-    // The first reading of [from, to) at or after `minute`, the run in time order.
+    // The first reading of (from, to) at or after `minute`, or `to`, in a run
+    // in time order: guessed from the run's readings per minute (a diary is
+    // about as dense from one week to the next), then bracketed by doubling
+    // steps from the guess and halved, so that a redraw touches a few places
+    // of the packed minutes per cell, not the readings between them.
     auto firstFrom = [&](std::size_t from, std::size_t to, std::int64_t minute) {
-        std::size_t good = from, stride = 1;
-        std::size_t bad = to;
-        for (std::size_t probe = good + 1; probe < bad; probe = good + stride) {
-            if (minutes[probe] >= minute) {
-                bad = probe;
-                break;
+        const std::int64_t span = minutes[to - 1] - minutes[from] + 1;
+        const double share = static_cast<double>(minute - minutes[from]) / static_cast<double>(span);
+        std::size_t guess = from + 1 + static_cast<std::size_t>(std::clamp(share, 0.0, 1.0) *
+                                                                static_cast<double>(to - from - 1));
+        guess = std::min(guess, to - 1);
+        // Readings [from, lo) lie before the minute, [hi, to) at or after it.
+        std::size_t lo = from + 1, hi = to;
+        if (minutes[guess] >= minute) {
+            hi = guess;
+            for (std::size_t stride = 1; hi > lo;) {
+                const std::size_t probe = hi - std::min(stride, hi - lo);
+                if (minutes[probe] < minute) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+                stride *= 2;
             }
-            good = probe;
-            stride *= 2;
+        } else {
+            lo = guess;
+            for (std::size_t stride = 1; lo < hi;) {
+                const std::size_t probe = lo + std::min(stride, hi - lo) - 1;
+                if (minutes[probe] >= minute) {
+                    hi = probe;
+                    break;
+                }
+                lo = probe + 1;
+                stride *= 2;
+            }
         }
-        return static_cast<std::size_t>(
-            std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(good),
-                             minutes.begin() + static_cast<std::ptrdiff_t>(bad), minute) -
-            minutes.begin());
+        return static_cast<std::size_t>(std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                         minutes.begin() + static_cast<std::ptrdiff_t>(hi), minute) -
+                                        minutes.begin());
     };
     // Cells this small are drawn reading by reading.
     constexpr std::size_t kSmallCell = 4;
 
-    const std::size_t runs = index->RunStarts.size();
-    for (std::size_t run = 0; run < runs; ++run) {
-        const std::size_t to = run + 1 < runs ? index->RunStarts[run + 1] : count;
-        // In time order the readings before the first day shown come first.
-        std::size_t i = static_cast<std::size_t>(
-            std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(index->RunStarts[run]),
-                             minutes.begin() + static_cast<std::ptrdiff_t>(to), shownFromMinute) -
-            minutes.begin());
-        while (i < to) {
-            // The cell of reading i: the readings after it in its pixel
-            // column, and on its day when breaking at days.
-            const int column = canvas.PixelColumn(xAt(i));
-            std::size_t j = i + 1;
-            if (column != Canvas::kNoColumn) {
-                const std::int64_t day = ReadingIndex::DayOf(minutes[i]);
-                std::int64_t end = columnEnd(minutes[i], column, minutes[to - 1] + 1);
-                if (breakAtDays)
-                    end = std::min(end, (day + 1) * ReadingIndex::kMinutesPerDay);
-                j = firstFrom(i, to, end);
+    // The cells: in each run, from the first reading shown, the readings of
+    // one pixel column (and one day when breaking at days).
+    if (!cellsKnown) {
+        m_cells.clear();
+        const std::size_t runs = index->RunStarts.size();
+        for (std::size_t run = 0; run < runs; ++run) {
+            const std::size_t to = run + 1 < runs ? index->RunStarts[run + 1] : count;
+            // In time order the readings before the first day shown come first.
+            std::size_t i = static_cast<std::size_t>(
+                std::lower_bound(minutes.begin() + static_cast<std::ptrdiff_t>(index->RunStarts[run]),
+                                 minutes.begin() + static_cast<std::ptrdiff_t>(to), shownFromMinute) -
+                minutes.begin());
+            while (i < to) {
+                const int column = canvas.PixelColumn(xAt(i));
+                std::size_t j = i + 1;
+                if (column != Canvas::kNoColumn && j < to) {
+                    std::int64_t end = columnEnd(minutes[i], column, minutes[to - 1] + 1);
+                    if (breakAtDays)
+                        end = std::min(end, (ReadingIndex::DayOf(minutes[i]) + 1) * ReadingIndex::kMinutesPerDay);
+                    j = firstFrom(i, to, end);
+                }
+                m_cells.push_back({i, j, column});
+                i = j;
             }
-            if (j - i <= kSmallCell) {
-                for (; i < j; ++i)
-                    packedStep(i);
-                continue;
-            }
-            // A new line may begin at the cell's first reading, after which
-            // the values above 0 go on from one to the next.
-            const std::int64_t day = ReadingIndex::DayOf(minutes[i]);
-            const bool begins = !placed || (breakAtDays && day != dayIndexBefore);
-            const float x = xAt(i);
-            const float beginY = yOfValue(extremes->Value(i));
-            const std::size_t rest = begins ? i + 1 : i;
-            std::int16_t least = 0, greatest = 0;
-            const bool any = extremes->Extremes(rest, j, least, greatest);
-            const float leastY = yOfValue(least);
-            const float greatestY = yOfValue(greatest);
-            // All of its points on pixels inside: the column's pixels are
-            // those from the highest to the lowest.
-            const bool exact = (!begins || canvas.PixelInside(x, beginY)) &&
-                               (!any || (canvas.PixelInside(x, leastY) && canvas.PixelInside(x, greatestY)));
-            if (!exact) {
-                for (; i < j; ++i)
-                    packedStep(i);
-                continue;
-            }
-            if (breakAtDays)
-                dayIndexBefore = day;
-            if (begins) {
-                line.Move(x, beginY);
-                placed = true;
-            }
-            if (any) {
-                std::size_t f = rest, l = j - 1;
-                while (!(extremes->Value(f) > 0))
-                    ++f;
-                while (!(extremes->Value(l) > 0))
-                    --l;
-                const float firstX = xAt(f);
-                line.LineTo(firstX, yOfValue(extremes->Value(f)));
-                line.LineTo(firstX, leastY);
-                line.LineTo(firstX, greatestY);
-                line.LineTo(xAt(l), yOfValue(extremes->Value(l)));
-            }
-            i = j;
+        }
+    }
+
+    for (const Cell& cell : m_cells) {
+        std::size_t i = cell.from;
+        const std::size_t j = cell.to;
+        if (j - i <= kSmallCell) {
+            for (; i < j; ++i)
+                packedStep(i);
+            continue;
+        }
+        // A new line may begin at the cell's first reading, after which the
+        // values above 0 go on from one to the next.
+        const std::int64_t day = ReadingIndex::DayOf(minutes[i]);
+        const bool begins = !placed || (breakAtDays && day != dayIndexBefore);
+        const float x = xAt(i);
+        const float beginY = yOfValue(extremes->Value(i));
+        const std::size_t rest = begins ? i + 1 : i;
+        std::int16_t least = 0, greatest = 0;
+        const bool any = extremes->Extremes(rest, j, least, greatest);
+        const float leastY = yOfValue(least);
+        const float greatestY = yOfValue(greatest);
+        // All of its points on pixels inside: the column's pixels are those
+        // from the highest to the lowest.
+        const bool exact = (!begins || canvas.PixelInside(x, beginY)) &&
+                           (!any || (canvas.PixelInside(x, leastY) && canvas.PixelInside(x, greatestY)));
+        if (!exact) {
+            for (; i < j; ++i)
+                packedStep(i);
+            continue;
+        }
+        if (breakAtDays)
+            dayIndexBefore = day;
+        if (begins) {
+            line.AddInside(true, x, beginY, cell.column);
+            placed = true;
+        }
+        if (any) {
+            std::size_t f = rest, l = j - 1;
+            while (!(extremes->Value(f) > 0))
+                ++f;
+            while (!(extremes->Value(l) > 0))
+                --l;
+            const float firstX = xAt(f);
+            line.AddInside(false, firstX, yOfValue(extremes->Value(f)), cell.column);
+            line.AddInside(false, firstX, leastY, cell.column);
+            line.AddInside(false, firstX, greatestY, cell.column);
+            line.AddInside(false, xAt(l), yOfValue(extremes->Value(l)), cell.column);
         }
     }
     line.Flush();
@@ -349,14 +382,13 @@ void modLongGraph::drawMorning(Canvas& canvas, const DiarySnapshot& diary)
             const auto& days = index->Days;
             auto d = std::upper_bound(days.begin(), days.end(), *dayTableFrom,
                                       [](std::size_t i, const ReadingIndex::Day& day) { return i < day.First; });
-            const SeriesExtremes& series = value == &Reading::High ? index->High : index->Low;
+            const bool high = value == &Reading::High;
             const std::int64_t startMinute = MinuteOf(m_longStart);
             for (; d != days.end(); ++d) {
-                const std::int64_t k = value == &Reading::High ? d->MorningHigh : d->MorningLow;
-                if (k < 0)
+                if ((high ? d->MorningHigh : d->MorningLow) < 0)
                     continue;
-                const auto at = static_cast<std::size_t>(k);
-                line.LineTo(m_geometry.XAtMinutes(index->Minutes[at] - startMinute), yOf(series.Value(at)));
+                line.LineTo(m_geometry.XAtMinutes((high ? d->MorningHighMinute : d->MorningLowMinute) - startMinute),
+                            yOf(high ? d->MorningHighValue : d->MorningLowValue));
             }
         } else {
             plot();

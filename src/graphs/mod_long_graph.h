@@ -93,8 +93,10 @@ private:
     // less bridged. Within a run of the index the readings of one pixel
     // column (and one day, when breakAtDays) are drawn as their first, last,
     // least and greatest value, found without going through them.
+    // cellsKnown: the cells of the last call serve (the same readings,
+    // canvas and frame; the series alone differs).
     void drawSeries(Canvas& canvas, const std::vector<Reading>& list, const ReadingIndex* index,
-                    std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays);
+                    std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays, bool cellsKnown);
     // The early-morning maxima of each day, high then low.
     void drawMorning(Canvas& canvas, const DiarySnapshot& diary);
 
@@ -111,6 +113,15 @@ private:
     int m_longDays = 0;
     std::int16_t m_pixelSize = 15;
     AxisGeometry m_geometry;
+
+    // The readings [from, to) of one pixel column (kNoColumn: drawn as they
+    // are) that drawSeries found; kept so that its storage serves every redraw.
+    struct Cell {
+        std::size_t from;
+        std::size_t to;
+        int column;
+    };
+    std::vector<Cell> m_cells;
 };
 
 } // namespace sanvelo

@@ -111,7 +111,7 @@ ReadingIndex BuildReadingIndex(const std::vector<Reading>& list)
             const std::int64_t minute = index.Minutes[i];
             const std::int64_t day = ReadingIndex::DayOf(minute);
             if (i == 0 || day != dayBefore) {
-                index.Days.push_back({i, -1, -1});
+                index.Days.push_back({i, -1, -1, 0, 0, 0, 0});
                 morningHigh = morningLow = 0;
                 dayBefore = day;
             }
@@ -122,10 +122,14 @@ ReadingIndex BuildReadingIndex(const std::vector<Reading>& list)
             if (high[i] > morningHigh) {
                 morningHigh = high[i];
                 d.MorningHigh = static_cast<std::int64_t>(i);
+                d.MorningHighMinute = minute;
+                d.MorningHighValue = high[i];
             }
             if (low[i] > morningLow) {
                 morningLow = low[i];
                 d.MorningLow = static_cast<std::int64_t>(i);
+                d.MorningLowMinute = minute;
+                d.MorningLowValue = low[i];
             }
         }
     }

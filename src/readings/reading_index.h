@@ -80,6 +80,11 @@ struct ReadingIndex {
         std::size_t First = 0;
         std::int64_t MorningHigh = -1;
         std::int64_t MorningLow = -1;
+        // Their minutes and values, so that drawing the days reads nothing else.
+        std::int64_t MorningHighMinute = 0;
+        std::int64_t MorningLowMinute = 0;
+        std::int16_t MorningHighValue = 0;
+        std::int16_t MorningLowValue = 0;
     };
     std::vector<Day> Days;
 };
