@@ -22,18 +22,26 @@ void SeriesExtremes::Build(std::vector<std::int16_t> values)
     while (below > kFan) {
         const std::size_t n = (below + kFan - 1) / kFan;
         std::vector<std::int16_t> least(n, kNoLeast), greatest(n, kNoGreatest);
-        for (std::size_t i = 0; i < below; ++i) {
-            std::int16_t lo, hi;
+        // Block by block, each a short loop without branches.
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::size_t from = b << kFanShift, to = std::min(below, from + kFan);
+            std::int16_t lo = kNoLeast, hi = kNoGreatest;
             if (m_least.empty()) {
-                const std::int16_t v = m_values[i];
-                lo = v > 0 ? v : kNoLeast;
-                hi = v > 0 ? v : kNoGreatest;
+                for (std::size_t i = from; i < to; ++i) {
+                    const std::int16_t v = m_values[i];
+                    lo = std::min(lo, v > 0 ? v : kNoLeast);
+                    hi = std::max(hi, v > 0 ? v : kNoGreatest);
+                }
             } else {
-                lo = m_least.back()[i];
-                hi = m_greatest.back()[i];
+                const std::vector<std::int16_t>& belowLeast = m_least.back();
+                const std::vector<std::int16_t>& belowGreatest = m_greatest.back();
+                for (std::size_t i = from; i < to; ++i) {
+                    lo = std::min(lo, belowLeast[i]);
+                    hi = std::max(hi, belowGreatest[i]);
+                }
             }
-            least[i >> kFanShift] = std::min(least[i >> kFanShift], lo);
-            greatest[i >> kFanShift] = std::max(greatest[i >> kFanShift], hi);
+            least[b] = lo;
+            greatest[b] = hi;
         }
         m_least.push_back(std::move(least));
         m_greatest.push_back(std::move(greatest));
@@ -106,16 +114,18 @@ ReadingIndex BuildReadingIndex(const std::vector<Reading>& list)
         // The days follow one another, and a day's early-morning readings are
         // its first ones.
         std::int16_t morningHigh = 0, morningLow = 0;
-        std::int64_t dayBefore = 0;
+        // The day's first minute and the first of the next: a reading at or
+        // after that begins a day (in time order no reading goes back).
+        std::int64_t dayStart = 0, nextDay = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::int64_t minute = index.Minutes[i];
-            const std::int64_t day = ReadingIndex::DayOf(minute);
-            if (i == 0 || day != dayBefore) {
+            if (i == 0 || minute >= nextDay) {
+                dayStart = ReadingIndex::DayOf(minute) * ReadingIndex::kMinutesPerDay;
+                nextDay = dayStart + ReadingIndex::kMinutesPerDay;
                 index.Days.push_back({i, -1, -1, 0, 0, 0, 0});
                 morningHigh = morningLow = 0;
-                dayBefore = day;
             }
-            if (minute - day * ReadingIndex::kMinutesPerDay >= ReadingIndex::MorningEndHour * 60)
+            if (minute - dayStart >= ReadingIndex::MorningEndHour * 60)
                 continue;
             ReadingIndex::Day& d = index.Days.back();
             // The first reading of the highest value is the one kept.
