@@ -54,32 +54,40 @@ bool SeriesExtremes::Extremes(std::size_t from, std::size_t to, std::int16_t& le
     if (to > m_values.size())
         return false;
     std::int16_t lo = kNoLeast, hi = kNoGreatest;
-    auto take = [&](std::size_t level, std::size_t i) {
-        if (level == 0) {
+    // Plain loops without branches: a stretch's ends are a few dozen values.
+    auto values = [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) {
             const std::int16_t v = m_values[i];
-            if (v > 0) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-            return;
+            lo = std::min(lo, v > 0 ? v : kNoLeast);
+            hi = std::max(hi, v > 0 ? v : kNoGreatest);
         }
-        lo = std::min(lo, m_least[level - 1][i]);
-        hi = std::max(hi, m_greatest[level - 1][i]);
+    };
+    auto blocks = [&](std::size_t level, std::size_t a, std::size_t b) {
+        const std::vector<std::int16_t>& blockLeast = m_least[level - 1];
+        const std::vector<std::int16_t>& blockGreatest = m_greatest[level - 1];
+        for (std::size_t i = a; i < b; ++i) {
+            lo = std::min(lo, blockLeast[i]);
+            hi = std::max(hi, blockGreatest[i]);
+        }
+    };
+    auto take = [&](std::size_t level, std::size_t a, std::size_t b) {
+        if (level == 0)
+            values(a, b);
+        else
+            blocks(level, a, b);
     };
     // The stretch's ends up to whole blocks are taken at each level, the
     // whole blocks between them one level up.
     for (std::size_t level = 0; from < to; ++level) {
         if (level == m_least.size() || to - from < 2 * kFan) {
-            for (std::size_t i = from; i < to; ++i)
-                take(level, i);
+            take(level, from, to);
             break;
         }
-        for (; from % kFan != 0; ++from)
-            take(level, from);
-        for (; to % kFan != 0; --to)
-            take(level, to - 1);
-        from >>= kFanShift;
-        to >>= kFanShift;
+        const std::size_t head = (from + kFan - 1) & ~(kFan - 1), tail = to & ~(kFan - 1);
+        take(level, from, head);
+        take(level, tail, to);
+        from = head >> kFanShift;
+        to = tail >> kFanShift;
     }
     if (hi == kNoGreatest)
         return false;
