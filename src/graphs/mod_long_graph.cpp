@@ -157,7 +157,9 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
     auto yOfValue = [&](std::int16_t v) { return geometry.YAt(v, bottom); };
     std::int64_t dayIndexBefore = ReadingIndex::DayOf(minutes[0]);
     // step() from the index.
-    auto packedStep = [&](std::size_t k) {
+    // column: the reading's pixel column when the cell knows it, so that
+    // only its row is asked about.
+    auto packedStep = [&](std::size_t k, int column) {
         bool firstOfDay = false;
         if (breakAtDays) {
             const std::int64_t day = ReadingIndex::DayOf(minutes[k]);
@@ -165,12 +167,17 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
             dayIndexBefore = day;
         }
         const std::int16_t v = extremes->Value(k);
-        if (!placed || firstOfDay) {
-            line.Move(xAt(k), yOfValue(v));
-            placed = true;
-        } else if (v > 0) {
-            line.LineTo(xAt(k), yOfValue(v));
-        }
+        const bool move = !placed || firstOfDay;
+        if (!move && !(v > 0))
+            return;
+        placed = true;
+        const float x = xAt(k), y = yOfValue(v);
+        if (column != Canvas::kNoColumn && canvas.PixelInside(x, y))
+            line.AddInside(move, x, y, column);
+        else if (move)
+            line.Move(x, y);
+        else
+            line.LineTo(x, y);
     };
     // The first minute after `minute` in another pixel column, or `limit`
     // when there is none before it; found by doubling steps and then halving,
@@ -278,7 +285,7 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         const std::size_t j = cell.to;
         if (j - i <= kSmallCell) {
             for (; i < j; ++i)
-                packedStep(i);
+                packedStep(i, cell.column);
             continue;
         }
         // A new line may begin at the cell's first reading, after which the
@@ -298,7 +305,7 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
                            (!any || (canvas.PixelInside(x, leastY) && canvas.PixelInside(x, greatestY)));
         if (!exact) {
             for (; i < j; ++i)
-                packedStep(i);
+                packedStep(i, cell.column);
             continue;
         }
         if (breakAtDays)
