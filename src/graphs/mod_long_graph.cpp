@@ -156,9 +156,8 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
     auto xAt = [&](std::size_t k) { return geometry.XAtMinutes(minutes[k] - startMinute); };
     auto yOfValue = [&](std::int16_t v) { return geometry.YAt(v, bottom); };
     std::int64_t dayIndexBefore = ReadingIndex::DayOf(minutes[0]);
-    // step() from the index.
-    // column: the reading's pixel column when the cell knows it, so that
-    // only its row is asked about.
+    // step() from the index; `column` is the reading's pixel column when its
+    // cell knows it, so that only its row is asked about.
     auto packedStep = [&](std::size_t k, int column) {
         bool firstOfDay = false;
         if (breakAtDays) {
