@@ -1,6 +1,7 @@
 #include "graphs/mod_long_graph.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -178,12 +179,31 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         else
             line.LineTo(x, y);
     };
+    // step() straight onto the canvas.
+    auto directStep = [&](std::size_t k) {
+        bool firstOfDay = false;
+        if (breakAtDays) {
+            const std::int64_t day = ReadingIndex::DayOf(minutes[k]);
+            firstOfDay = day != dayIndexBefore;
+            dayIndexBefore = day;
+        }
+        const std::int16_t v = extremes->Value(k);
+        if (!placed || firstOfDay) {
+            canvas.PSet(xAt(k), yOfValue(v));
+            placed = true;
+        } else if (v > 0) {
+            canvas.LineTo(xAt(k), yOfValue(v));
+        }
+    };
     // The first minute after `minute` in another pixel column, or `limit`
     // when there is none before it; found by doubling steps and then halving,
     // as x only grows with the minute. The last column's end is kept: the
     // cells of a column on several days share it.
     int endColumn = Canvas::kNoColumn;
     std::int64_t endMinute = 0;
+    // Columns are about equally many minutes wide: the next column's end is
+    // first looked for one width after the last one's.
+    std::int64_t columnWidth = 0;
     auto columnEnd = [&](std::int64_t minute, int column, std::int64_t limit) {
         if (column == endColumn && minute < endMinute)
             return endMinute;
@@ -192,6 +212,19 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
         };
         if (!other(limit))
             return limit; // not kept: the limit is the run's, not the column's
+        const bool next = endColumn != Canvas::kNoColumn && (column == endColumn + 1 || column == endColumn - 1) &&
+                          minute >= endMinute && !other(endMinute);
+        if (next && columnWidth > 0) {
+            for (std::int64_t guess : {endMinute + columnWidth, endMinute + columnWidth + 1,
+                                       endMinute + columnWidth - 1}) {
+                if (guess > minute && guess < limit && other(guess) && !other(guess - 1)) {
+                    columnWidth = guess - endMinute;
+                    endColumn = column;
+                    endMinute = guess;
+                    return guess;
+                }
+            }
+        }
         std::int64_t good = minute, bad = limit, stride = 1;
         for (std::int64_t probe = good + 1; probe < bad; probe = good + stride) {
             if (other(probe)) {
@@ -205,6 +238,8 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
             const std::int64_t mid = good + (bad - good) / 2;
             (other(mid) ? bad : good) = mid;
         }
+        if (next)
+            columnWidth = bad - endMinute;
         endColumn = column;
         endMinute = bad;
         return bad;
@@ -251,6 +286,10 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
     };
     // Cells this small are drawn reading by reading.
     constexpr std::size_t kSmallCell = 4;
+    // Readings are looked at for their density kChunk at a time; fewer than
+    // kDense a column are drawn as they are.
+    constexpr std::size_t kChunk = 2048;
+    constexpr std::size_t kDense = 6;
 
     // The cells: in each run, from the first reading shown, the readings of
     // one pixel column (and one day when breaking at days).
@@ -265,16 +304,29 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
                                  minutes.begin() + static_cast<std::ptrdiff_t>(to), shownFromMinute) -
                 minutes.begin());
             while (i < to) {
-                const int column = canvas.PixelColumn(xAt(i));
-                std::size_t j = i + 1;
-                if (column != Canvas::kNoColumn && j < to) {
-                    std::int64_t end = columnEnd(minutes[i], column, minutes[to - 1] + 1);
-                    if (breakAtDays)
-                        end = std::min(end, (ReadingIndex::DayOf(minutes[i]) + 1) * ReadingIndex::kMinutesPerDay);
-                    j = firstFrom(i, to, end);
+                // A stretch with fewer readings than kDense a column costs
+                // less drawn as it is than searched for its columns.
+                const std::size_t chunkEnd = std::min(to, i + kChunk);
+                const int firstColumn = canvas.PixelColumn(xAt(i));
+                const int lastColumn = canvas.PixelColumn(xAt(chunkEnd - 1));
+                if (firstColumn == Canvas::kNoColumn || lastColumn == Canvas::kNoColumn ||
+                    chunkEnd - i < kDense * (static_cast<std::size_t>(std::abs(lastColumn - firstColumn)) + 1)) {
+                    m_cells.push_back({i, chunkEnd, Canvas::kNoColumn});
+                    i = chunkEnd;
+                    continue;
                 }
-                m_cells.push_back({i, j, column});
-                i = j;
+                while (i < chunkEnd) {
+                    const int column = canvas.PixelColumn(xAt(i));
+                    std::size_t j = i + 1;
+                    if (column != Canvas::kNoColumn && j < chunkEnd) {
+                        std::int64_t end = columnEnd(minutes[i], column, minutes[chunkEnd - 1] + 1);
+                        if (breakAtDays)
+                            end = std::min(end, (ReadingIndex::DayOf(minutes[i]) + 1) * ReadingIndex::kMinutesPerDay);
+                        j = firstFrom(i, chunkEnd, end);
+                    }
+                    m_cells.push_back({i, j, column});
+                    i = j;
+                }
             }
         }
     }
@@ -282,6 +334,13 @@ void modLongGraph::drawSeries(Canvas& canvas, const std::vector<Reading>& list, 
     for (const Cell& cell : m_cells) {
         std::size_t i = cell.from;
         const std::size_t j = cell.to;
+        if (cell.column == Canvas::kNoColumn) {
+            // As they are, past the reducer.
+            line.Flush();
+            for (; i < j; ++i)
+                directStep(i);
+            continue;
+        }
         if (j - i <= kSmallCell) {
             for (; i < j; ++i)
                 packedStep(i, cell.column);
