@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/numbers.h"
 #include "graphs/column_reducer.h"
@@ -98,26 +99,38 @@ void modShortGraph::drawPass(Canvas& canvas, const std::vector<Reading>& list, c
     // the readings of a column are drawn as their first, last, highest and
     // lowest; the band's closing line goes down from the reading and the pen
     // comes back to it, where the full drawing sets it again.
+    // A few readings a column cost less drawn as they are than looked at
+    // for their columns.
+    constexpr std::size_t kDense = 6;
+    const int firstColumn = canvas.PixelColumn(m_geometry.XAtHours(0));
+    const int lastColumn = canvas.PixelColumn(m_geometry.XAtHours(24LL * m_shortSpan));
+    const bool reduced = firstColumn != Canvas::kNoColumn && lastColumn != Canvas::kNoColumn &&
+                         shown.size() >= kDense * (static_cast<std::size_t>(std::abs(lastColumn - firstColumn)) + 1);
     ColumnReducer line(canvas);
-    const bool reduced = canvas.PixelColumn(0.0f) != Canvas::kNoColumn;
     for (std::size_t i : shown) {
         const Reading& r = list[i];
         const float x = m_geometry.XAt(m_shortStart, r.TakenAt);
         const float y = m_geometry.YAt(r.*value, rangeBottom);
+        const bool closes = closeDays && (r.FirstOfDay || r.LastOfDay);
+        const float lowY = closes ? m_geometry.YAt(r.Low, rangeBottom) : 0.0f;
+        if (!reduced) {
+            if (r.FirstOfDay)
+                canvas.PSet(x, y);
+            else
+                canvas.LineTo(x, y);
+            if (closes) {
+                canvas.Line(x, y, x, lowY);
+                canvas.PSet(x, y);
+            }
+            continue;
+        }
         if (r.FirstOfDay)
             line.Move(x, y);
         else
             line.LineTo(x, y);
-        if (closeDays && (r.FirstOfDay || r.LastOfDay)) {
-            const float lowY = m_geometry.YAt(r.Low, rangeBottom);
-            if (reduced) {
-                line.LineTo(x, lowY);
-                line.Move(x, y);
-            } else {
-                line.Flush();
-                canvas.Line(x, y, x, lowY);
-                canvas.PSet(x, y);
-            }
+        if (closes) {
+            line.LineTo(x, lowY);
+            line.Move(x, y);
         }
     }
     line.Flush();
