@@ -67,6 +67,38 @@ void reloadUnchanged(benchmark::State& state)
                             static_cast<std::int64_t>(diary.bytes.size()));
 }
 
+// The load after the diary changed: every load parses the file anew (the
+// memo finds other bytes), as after a save or an edit outside; the file is
+// rewritten between the loads (untimed), one reading more or less. long: the
+// long-term list, its range and what is worked out for drawing it; both: both
+// lists, as the window's redraw after a change loads them.
+void loadChanged(benchmark::State& state, bool both)
+{
+    const int n = static_cast<int>(state.range(0));
+    const Diary& diary = DiaryOf(n);
+    const QString path = MemoryFolder() + QString("/LoadChanged-%1.txt").arg(n);
+    const std::string lastLine = diary.bytes.substr(diary.bytes.rfind('\n', diary.bytes.size() - 2) + 1);
+    const std::string variants[] = {diary.bytes, diary.bytes + lastLine};
+    std::size_t next = 0;
+    DiaryLoader loader(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        next = 1 - next;
+        const bool written = WriteFile(path, variants[next]);
+        state.ResumeTiming();
+        if (!written || !loader.LoadLong() || (both && !loader.LoadShort())) {
+            state.SkipWithError("the diary could not be written or loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(loader.Snapshot().LongReadings.data());
+    }
+    if (loader.Snapshot().LongReadings.size() < static_cast<std::size_t>(n))
+        state.SkipWithError("the load did not give every reading");
+    QFile::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(diary.bytes.size()));
+}
+
 // One new reading of today evening saved into the diary, the file put back as
 // it was between the saves (untimed). InsertReading always syncs the new file
 // before renaming it over the diary; in a folder in memory that sync has no
@@ -141,13 +173,21 @@ void RegisterFileBenchmarks()
             b->Arg(n);
         b->Unit(benchmark::kMillisecond)->UseRealTime();
     };
-    sizes(benchmark::RegisterBenchmark("LoadLongReadings", loadLong));
-    sizes(benchmark::RegisterBenchmark("LoadShortReadings", loadShort));
-    sizes(benchmark::RegisterBenchmark("Reload/unchanged", reloadUnchanged));
-    sizes(benchmark::RegisterBenchmark("InsertReading/memory", insert, false));
+    // The same with the dense diary; the save to the disk stays at the
+    // sizes above (its flush of 34 MB measures the disk).
+    auto allSizes = [&](benchmark::internal::Benchmark* b) {
+        sizes(b);
+        b->Arg(kDenseSize);
+    };
+    allSizes(benchmark::RegisterBenchmark("LoadLongReadings", loadLong));
+    allSizes(benchmark::RegisterBenchmark("LoadShortReadings", loadShort));
+    allSizes(benchmark::RegisterBenchmark("LoadChanged/long", loadChanged, false));
+    allSizes(benchmark::RegisterBenchmark("LoadChanged/both", loadChanged, true));
+    allSizes(benchmark::RegisterBenchmark("Reload/unchanged", reloadUnchanged));
+    allSizes(benchmark::RegisterBenchmark("InsertReading/memory", insert, false));
     sizes(benchmark::RegisterBenchmark("InsertReading/disk", insert, true));
-    sizes(benchmark::RegisterBenchmark("PlainRead", plainRead));
-    sizes(benchmark::RegisterBenchmark("PlainWrite/memory", plainWrite));
+    allSizes(benchmark::RegisterBenchmark("PlainRead", plainRead));
+    allSizes(benchmark::RegisterBenchmark("PlainWrite/memory", plainWrite));
 }
 
 } // namespace sanvelo::bench

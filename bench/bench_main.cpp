@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench_support.h"
@@ -21,7 +23,9 @@ void RegisterReportBenchmarks();
 
 namespace {
 
-using sanvelo::bench::kSizes;
+using sanvelo::bench::kAllSizes;
+using sanvelo::bench::kDenseSize;
+constexpr int kColumns = static_cast<int>(std::size(kAllSizes));
 
 std::string loadAverage()
 {
@@ -119,7 +123,7 @@ private:
         return out;
     }
 
-    static void printRow(const char* label, const double (&v)[4])
+    static void printRow(const char* label, const double (&v)[kColumns])
     {
         std::printf("%-36s", label);
         for (double x : v) {
@@ -136,6 +140,7 @@ private:
         };
         growth(v[0], v[3]);
         growth(v[1], v[3]);
+        growth(v[1], v[4]);
         std::printf("\n");
     }
 
@@ -143,12 +148,12 @@ private:
     {
         std::printf("\nSummary: medians of the real time per call, in ms (load average now: %s)\n",
                     loadAverage().c_str());
-        std::printf("%-36s %10s %10s %10s %10s %10s %10s\n", "benchmark", "1,000", "10,000", "32,767", "100,000",
-                    "1k->100k", "10k->100k");
+        std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %10s\n", "benchmark", "1,000", "10,000", "32,767",
+                    "100,000", "1,000,000", "1k->100k", "10k->100k", "10k->1M");
         for (const std::string& family : families()) {
-            double v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = ms(family, kSizes[i]);
+            double v[kColumns];
+            for (int i = 0; i < kColumns; ++i)
+                v[i] = ms(family, kAllSizes[i]);
             printRow(family.c_str(), v);
         }
 
@@ -156,14 +161,14 @@ private:
         // unchanged diary; after a change, less the two full loads.
         for (const char* mode : {"all", "composite", "morning", "all-changed"}) {
             const bool changed = std::string(mode) == "all-changed";
-            double v[4];
+            double v[kColumns];
             bool any = false;
-            for (int i = 0; i < 4; ++i) {
-                const double resize = ms(std::string("Resize/") + mode, kSizes[i]);
-                const double loads = changed ? ms("LoadLongReadings", kSizes[i]) + ms("LoadShortReadings", kSizes[i])
-                                             : ms("Reload/unchanged", kSizes[i]);
-                const bool measured = changed ? ms("LoadLongReadings", kSizes[i]) >= 0 &&
-                                                    ms("LoadShortReadings", kSizes[i]) >= 0
+            for (int i = 0; i < kColumns; ++i) {
+                const double resize = ms(std::string("Resize/") + mode, kAllSizes[i]);
+                const double loads = changed ? ms("LoadLongReadings", kAllSizes[i]) + ms("LoadShortReadings", kAllSizes[i])
+                                             : ms("Reload/unchanged", kAllSizes[i]);
+                const bool measured = changed ? ms("LoadLongReadings", kAllSizes[i]) >= 0 &&
+                                                    ms("LoadShortReadings", kAllSizes[i]) >= 0
                                               : loads >= 0;
                 v[i] = resize >= 0 && measured ? resize - loads : -1;
                 any = any || v[i] >= 0;
@@ -174,11 +179,11 @@ private:
 
         std::printf("\nResize redraw (long-term then short-term, reloads included) against the plain baseline\n"
                     "(the long-term redraw, mode all, one QPainter::drawLine per segment), same run:\n");
-        for (int n : kSizes) {
+        for (int n : kAllSizes) {
             const double base = ms("Baseline/all", n);
             if (base <= 0)
                 continue;
-            std::printf("  N = %6d  baseline %8.3f ms", n, base);
+            std::printf("  N = %7d  baseline %8.3f ms", n, base);
             for (const char* mode : {"all", "composite", "morning", "all-changed", "all-sizing"}) {
                 const double r = ms(std::string("Resize/") + mode, n);
                 if (r > 0)
@@ -192,12 +197,15 @@ private:
         // count of the line ends, the save without the flush against one
         // write of the same bytes.
         std::printf("\nLoad and save against the plain file operations, same run:\n");
-        for (int n : kSizes) {
+        for (int n : kAllSizes) {
             const double read = ms("PlainRead", n);
             const double write = ms("PlainWrite/memory", n);
-            std::printf("  N = %6d", n);
+            std::printf("  N = %7d", n);
             if (read > 0 && ms("LoadLongReadings", n) > 0)
                 std::printf("   LoadLongReadings / plain read %.2f", ms("LoadLongReadings", n) / read);
+            for (const char* load : {"LoadChanged/long", "LoadChanged/both"})
+                if (read > 0 && ms(load, n) > 0)
+                    std::printf("   %s / plain read %.2f", load, ms(load, n) / read);
             if (write > 0 && ms("InsertReading/memory", n) > 0)
                 std::printf("   InsertReading/memory / plain write %.2f", ms("InsertReading/memory", n) / write);
             std::printf("\n");
@@ -221,7 +229,7 @@ private:
              "", 1.0 / 6, true);
         goal("resize redraw at 100,000 (mode all) <= 12 ms", ms("Resize/all", 100000), "ms", 12.0, true);
         double slowestLoad = -1;
-        for (int n : kSizes) {
+        for (int n : kAllSizes) {
             const Result* r = find("LoadLongReadings", n);
             if (r && r->bytesPerSecond > 0 && n >= 10000)
                 slowestLoad = slowestLoad < 0 ? r->bytesPerSecond : std::min(slowestLoad, r->bytesPerSecond);
@@ -230,6 +238,30 @@ private:
              1.0, false);
         goal("InsertReading at 32,767 without the flush to disk <= 5 ms", ms("InsertReading/memory", 32767), "ms", 5.0,
              true);
+
+        // The drawing bounded by the pixels, as ratios of the same run.
+        std::printf("\nGoals of the drawing bounded by the pixels (ratios of medians, same run):\n");
+        for (const char* family : {"DrawLong/all", "DrawLong/composite", "DrawLong/morning", "DrawShort/pulse"}) {
+            const double from = ms(family, 10000), to = ms(family, kDenseSize);
+            goal((std::string(family) + ", growth 10,000 -> 1,000,000 <= 1.5x").c_str(),
+                 from > 0 && to > 0 ? to / from : -1, "x", 1.5, true);
+        }
+        for (const auto& [n, limit, text] : {std::tuple{32767, 12.0, "1/12"}, std::tuple{kDenseSize, 30.0, "1/30"}}) {
+            const double baseN = ms("Baseline/all", n);
+            for (const char* mode : {"all", "composite", "morning"}) {
+                const double r = ms(std::string("Resize/") + mode, n);
+                const std::string what = "Resize/" + std::string(mode) + " at " + std::to_string(n) +
+                                         " / baseline <= " + text;
+                goal(what.c_str(), baseN > 0 && r > 0 ? r / baseN : -1, "", 1.0 / limit, true);
+            }
+        }
+        for (int n : kAllSizes) {
+            const double read = ms("PlainRead", n);
+            for (const char* load : {"LoadChanged/long", "LoadChanged/both"}) {
+                const std::string what = std::string(load) + " at " + std::to_string(n) + " / plain read <= 2";
+                goal(what.c_str(), read > 0 && ms(load, n) > 0 ? ms(load, n) / read : -1, "", 2.0, true);
+            }
+        }
         std::fflush(stdout);
     }
 

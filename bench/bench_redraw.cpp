@@ -129,6 +129,51 @@ void redrawShort(benchmark::State& state)
         state.SkipWithError("nothing was drawn in the last days");
 }
 
+// The drawing alone: the diary loaded once (as the window's last load left
+// it), then only the graph drawn from that snapshot, without the readouts.
+void drawLong(benchmark::State& state, int mode)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget canvas(screen);
+    if (!fitted(state, canvas, kLongWidth, kLongHeight))
+        return;
+    DiaryLoader loader(diary.path);
+    loader.LoadLong();
+    modLongGraph graph(clock, screen);
+    modLongGraph::Host host;
+    host.mode = mode;
+    graph.RedrawLong(canvas, loader.Snapshot(), host);
+    for (auto _ : state) {
+        graph.RedrawLong(canvas, loader.Snapshot(), host);
+        shown(canvas.image());
+    }
+    if (!drewData(canvas.image()))
+        state.SkipWithError("nothing was drawn");
+}
+
+void drawShort(benchmark::State& state)
+{
+    const Diary& diary = DiaryOf(static_cast<int>(state.range(0)));
+    Screen96 screen;
+    test::FixedClock clock(Today());
+    CanvasWidget canvas(screen);
+    if (!fitted(state, canvas, kShortWidth, kShortHeight))
+        return;
+    DiaryLoader loader(diary.path);
+    loader.LoadLong();
+    loader.LoadShort();
+    modShortGraph graph(clock, screen);
+    graph.RedrawShort(canvas, loader.Snapshot(), true);
+    for (auto _ : state) {
+        graph.RedrawShort(canvas, loader.Snapshot(), true);
+        shown(canvas.image());
+    }
+    if (!drewData(canvas.image()))
+        state.SkipWithError("nothing was drawn in the last days");
+}
+
 // What a resize does: both graphs reloaded and redrawn, the long-term first.
 // changing: the resize right after the diary changed (a save, an edit
 // outside): before every redraw a copy of the diary is rewritten (untimed), one
@@ -219,8 +264,12 @@ void RegisterRedrawBenchmarks()
     auto sizes = [](benchmark::internal::Benchmark* b) {
         for (int n : kSizes)
             b->Arg(n);
+        b->Arg(kDenseSize);
         b->Unit(benchmark::kMillisecond)->UseRealTime();
     };
+    for (int mode = 0; mode < 3; ++mode)
+        sizes(benchmark::RegisterBenchmark((std::string("DrawLong/") + kModeNames[mode]).c_str(), drawLong, mode));
+    sizes(benchmark::RegisterBenchmark("DrawShort/pulse", drawShort));
     for (int mode = 0; mode < 3; ++mode)
         sizes(benchmark::RegisterBenchmark((std::string("RedrawLong/") + kModeNames[mode]).c_str(), redrawLong, mode));
     sizes(benchmark::RegisterBenchmark("RedrawShort/pulse", redrawShort));

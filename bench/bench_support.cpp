@@ -54,12 +54,13 @@ const Diary& DiaryOf(int n)
     if (found != diaries.end())
         return found->second;
 
-    if (FirstDiaryDay(n, Today()) < *DateTime::fromParts(1969, 1, 1)) {
+    const bool dense = n == kDenseSize;
+    if (!dense && FirstDiaryDay(n, Today()) < *DateTime::fromParts(1969, 1, 1)) {
         std::fprintf(stderr, "a diary of %d readings would begin before 1969\n", n);
         std::exit(1);
     }
     Diary d;
-    d.bytes = GenerateDiary(n, Today());
+    d.bytes = dense ? GenerateDenseDiary(n, kDenseDays, Today()) : GenerateDiary(n, Today());
     d.path = MemoryFolder() + QString("/Datafile-%1.txt").arg(n);
     if (!WriteFile(d.path, d.bytes)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(d.path));

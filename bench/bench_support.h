@@ -14,6 +14,13 @@ namespace sanvelo::bench {
 
 // The sizes every benchmark runs at.
 inline constexpr int kSizes[] = {1000, 10000, 32767, 100000};
+// A diary of a device that measures all day: a million readings over the
+// ten years of a real diary (about 270 a day). The benchmarks of the drawing,
+// the redraws and the file operations run at it too.
+inline constexpr int kDenseSize = 1000000;
+inline constexpr int kDenseDays = 3653;
+// Every size, for the summary.
+inline constexpr int kAllSizes[] = {1000, 10000, 32767, 100000, kDenseSize};
 
 // The canvases of a full-HD window: the long-term graph across it, the
 // short-term graph beside the entry panel.
@@ -37,7 +44,7 @@ struct Diary {
 };
 
 // The diary of n readings, generated and written on first use. Its last
-// reading lies on Today(). Every size ends on the same day; the two-digit
+// reading lies on Today(). kDenseSize is the dense diary. Every size ends on the same day; the two-digit
 // years stop at 2068 and 100,000 readings at three a day need 91 years,
 // so that day lies in 2064.
 const Diary& DiaryOf(int n);

@@ -72,6 +72,44 @@ void putTwo(std::string& out, int v)
     out.push_back(static_cast<char>('0' + v % 10));
 }
 
+// One reading of the day `ymd` at `minute`, its values around `base`.
+void putReading(std::string& out, const std::chrono::year_month_day& ymd, int minute, double base,
+                std::normal_distribution<double>& noise, std::mt19937& rng)
+{
+    const bool morning = minute < 9 * 60;
+    const int high =
+        std::clamp(static_cast<int>(std::lround(base + (morning ? 7.0 : 0.0) + 9.0 * noise(rng))), 90, 215);
+    const int low = std::clamp(static_cast<int>(std::lround(0.55 * high + 12.0 + 5.0 * noise(rng))), 45, 135);
+    int pulse = std::clamp(static_cast<int>(std::lround((morning ? 64.0 : 71.0) + 6.0 * noise(rng))), 42, 125);
+    if (rng() % 2500 == 0)
+        pulse = 0; // left empty when typed
+
+    putTwo(out, static_cast<int>(ymd.year()) % 100);
+    out.push_back('/');
+    putTwo(out, static_cast<int>(static_cast<unsigned>(ymd.month())));
+    out.push_back('/');
+    putTwo(out, static_cast<int>(static_cast<unsigned>(ymd.day())));
+    out.push_back(' ');
+    putTwo(out, minute / 60);
+    out.push_back(':');
+    putTwo(out, minute % 60);
+    for (int v : {high, low, pulse}) {
+        out.push_back('\t');
+        putValue(out, v);
+    }
+    out.push_back('\t');
+    if (rng() % 100 == 0)
+        out.append(kNotes[rng() % std::size(kNotes)]);
+    out.append("\r\n");
+}
+
+// Slow swings over the years and the seasons (higher in winter).
+double baseOf(std::size_t day)
+{
+    const double years = static_cast<double>(day) / 365.25;
+    return 126.0 + 9.0 * std::sin(years * 0.7) + 5.0 * std::cos(years * 2.0 * 3.14159265);
+}
+
 // Days back from lastDay and the readings of each, oldest first, the oldest
 // day cut so the total is exact.
 std::vector<int> dayCounts(int readings, std::mt19937& rng)
@@ -111,39 +149,39 @@ std::string GenerateDiary(int readings, const DateTime& lastDay, std::uint32_t s
     for (std::size_t d = 0; d < counts.size(); ++d) {
         const auto day = firstDay + std::chrono::days(static_cast<long>(d));
         const std::chrono::year_month_day ymd{day};
-        const double years = static_cast<double>(d) / 365.25;
-        // Slow swings over the years and the seasons (higher in winter).
-        const double base = 126.0 + 9.0 * std::sin(years * 0.7) + 5.0 * std::cos(years * 2.0 * 3.14159265);
+        const double base = baseOf(d);
         std::vector<int> times = timesOfDay(std::max(counts[d], 2), rng);
         // A cut first day keeps its latest readings.
         times.erase(times.begin(), times.end() - counts[d]);
-        for (int minute : times) {
-            const bool morning = minute < 9 * 60;
-            const int high = std::clamp(static_cast<int>(std::lround(base + (morning ? 7.0 : 0.0) + 9.0 * noise(rng))),
-                                        90, 215);
-            const int low = std::clamp(static_cast<int>(std::lround(0.55 * high + 12.0 + 5.0 * noise(rng))), 45, 135);
-            int pulse = std::clamp(static_cast<int>(std::lround((morning ? 64.0 : 71.0) + 6.0 * noise(rng))), 42, 125);
-            if (rng() % 2500 == 0)
-                pulse = 0; // left empty when typed
+        for (int minute : times)
+            putReading(out, ymd, minute, base, noise, rng);
+    }
+    return out;
+}
 
-            putTwo(out, static_cast<int>(ymd.year()) % 100);
-            out.push_back('/');
-            putTwo(out, static_cast<int>(static_cast<unsigned>(ymd.month())));
-            out.push_back('/');
-            putTwo(out, static_cast<int>(static_cast<unsigned>(ymd.day())));
-            out.push_back(' ');
-            putTwo(out, minute / 60);
-            out.push_back(':');
-            putTwo(out, minute % 60);
-            for (int v : {high, low, pulse}) {
-                out.push_back('\t');
-                putValue(out, v);
-            }
-            out.push_back('\t');
-            if (rng() % 100 == 0)
-                out.append(kNotes[rng() % std::size(kNotes)]);
-            out.append("\r\n");
-        }
+std::string GenerateDenseDiary(int readings, int days, const DateTime& lastDay, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::string out;
+    readings = std::max(readings, 0);
+    days = std::max(days, 1);
+    out.reserve(static_cast<std::size_t>(readings) * 34);
+    const auto firstDay = std::chrono::floor<std::chrono::days>(lastDay.value()) - std::chrono::days(days - 1);
+    std::vector<int> minutes;
+    for (int d = 0; d < days; ++d) {
+        // The readings up to the end of day d, spread evenly; a day's count
+        // is what that adds.
+        const long long upTo = static_cast<long long>(readings) * (d + 1) / days;
+        const long long before = static_cast<long long>(readings) * d / days;
+        minutes.clear();
+        for (long long i = before; i < upTo; ++i)
+            minutes.push_back(static_cast<int>(rng() % (24 * 60)));
+        std::sort(minutes.begin(), minutes.end());
+        const std::chrono::year_month_day ymd{firstDay + std::chrono::days(d)};
+        const double base = baseOf(static_cast<std::size_t>(d));
+        for (int minute : minutes)
+            putReading(out, ymd, minute, base, noise, rng);
     }
     return out;
 }

@@ -19,6 +19,12 @@ namespace sanvelo::bench {
 // some of them in Shift JIS. The same arguments give the same bytes.
 std::string GenerateDiary(int readings, const DateTime& lastDay, std::uint32_t seed = 1);
 
+// Exactly `readings` lines over the `days` days that end on `lastDay`, in
+// time order: a device that measures all day long, about readings / days a
+// day at times spread over the whole day, values as above (the morning ones
+// higher), now and then a pulse left empty and a note.
+std::string GenerateDenseDiary(int readings, int days, const DateTime& lastDay, std::uint32_t seed = 1);
+
 // The first day the same call would use, so a caller can check that the
 // diary stays inside the two-digit year window.
 DateTime FirstDiaryDay(int readings, const DateTime& lastDay, std::uint32_t seed = 1);

@@ -24,6 +24,7 @@
 #include "support/image_difference.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_screen.h"
+#include "support/recording_canvas.h"
 #include "support/reference_canvas.h"
 
 namespace sanvelo {
@@ -33,10 +34,14 @@ using test::FixedScreen;
 
 constexpr float kTpp = 15.0f; // twips per pixel
 
-// A canvas widget and a plain canvas of the same size, side by side.
+// A canvas widget and a plain canvas of the same size, side by side. Twips
+// per pixel other than 15 stand for other screens: 10 for one and a half
+// pixels to the 96 dpi pixel, 7.5 for two.
 struct CanvasPair {
     // The widget comes first, so the plain canvas takes its button face.
-    CanvasPair(int width, int height) : plain(width, height, kTpp, fast.ButtonFaceColor())
+    CanvasPair(int width, int height, double twipsPerPixel = kTpp)
+        : screen(1920 * twipsPerPixel, 1080 * twipsPerPixel, twipsPerPixel),
+          plain(width, height, twipsPerPixel, fast.ButtonFaceColor())
     {
         fast.setFixedSize(width, height);
     }
@@ -271,6 +276,8 @@ struct DiaryShape {
     int daysAfterToday; // the last day lies this far after today (negative: before)
     bool outOfOrder;   // a few lines swapped
     bool zeros;        // some values left empty (0), pulling lines below the image
+    bool outliers = false;       // now and then a value far outside the usual ones
+    bool reversedStretch = false; // a stretch of days written newest first
 };
 
 void PrintTo(const DiaryShape& shape, std::ostream* out) { *out << shape.what; }
@@ -302,6 +309,11 @@ std::string RandomDiary(const DiaryShape& shape, const DateTime& today, std::mt1
             int high = 100 + static_cast<int>(rng() % 90);
             int low = 50 + static_cast<int>(rng() % 50);
             int pulse = 45 + static_cast<int>(rng() % 60);
+            if (shape.outliers && rng() % 300 == 0) {
+                high = rng() % 2 ? 290 + static_cast<int>(rng() % 400) : 35;
+                low = rng() % 2 ? 20 : 160;
+                pulse = rng() % 2 ? 5 : 240;
+            }
             if (shape.zeros && rng() % 9 == 0)
                 (rng() % 2 ? low : pulse) = 0;
             if (shape.zeros && rng() % 40 == 0)
@@ -309,6 +321,11 @@ std::string RandomDiary(const DiaryShape& shape, const DateTime& today, std::mt1
             lines.push_back(FormatDateTime(day, DatePattern::YyMmDd) + " " + TwoDigits(m / 60) + ":" +
                             TwoDigits(m % 60) + "\t" + Field(high) + "\t" + Field(low) + "\t" + Field(pulse) + "\t");
         }
+    }
+    if (shape.reversedStretch && lines.size() > 10) {
+        const std::size_t from = rng() % (lines.size() / 2);
+        std::reverse(lines.begin() + static_cast<std::ptrdiff_t>(from),
+                     lines.begin() + static_cast<std::ptrdiff_t>(from + lines.size() / 3));
     }
     if (shape.outOfOrder && lines.size() > 4)
         for (int i = 0; i < 3; ++i)
@@ -380,6 +397,137 @@ INSTANTIATE_TEST_SUITE_P(
         DiaryShape{"a diary out of order with empty values", 400, 4, -2, true, true},
         DiaryShape{"dozens a day", 60, 40, 0, false, false}),
     [](const ::testing::TestParamInfo<DiaryShape>& info) { return std::to_string(info.index); });
+
+// ---- Drawing bounded by the pixels ------------------------------------------
+
+// The window's canvas is drawn a column's first, last, least and greatest
+// reading where the plain canvas is drawn every segment: diaries dense and
+// sparse, in time order and out of it, with outliers and empty values, on
+// canvases from a few pixels to 4K, at 15, 10 and 7.5 twips a pixel (the 96
+// dpi pixel at device pixel ratios 1, 1.5 and 2).
+struct ReducedCase {
+    DiaryShape shape;
+    int longWidth, longHeight, shortWidth, shortHeight;
+    double twipsPerPixel;
+};
+
+void PrintTo(const ReducedCase& c, std::ostream* out)
+{
+    *out << c.shape.what << ", " << c.longWidth << "x" << c.longHeight << " at " << c.twipsPerPixel << " twips/px";
+}
+
+class ReducedEquality : public ::testing::TestWithParam<ReducedCase> {
+protected:
+    test::FixedClock clock{*DateTime::fromParts(2026, 5, 20, 10, 15)};
+};
+
+TEST_P(ReducedEquality, EveryModeMatchesTheFullDrawing)
+{
+    const ReducedCase& c = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(c.shape.days * 7 + c.longWidth));
+    const DiarySnapshot snapshot = ParseDiarySnapshot(RandomDiary(c.shape, clock.Today(), rng));
+    ASSERT_TRUE(snapshot.LongIndex.Describes(snapshot.LongReadings));
+    CanvasPair longPair(c.longWidth, c.longHeight, c.twipsPerPixel);
+    CanvasPair shortPair(c.shortWidth, c.shortHeight, c.twipsPerPixel);
+    modLongGraph longGraph(clock, longPair.screen);
+    modShortGraph shortGraph(clock, shortPair.screen);
+    for (int mode : {0, 1, 2}) {
+        for (bool storedStart : {false, true}) {
+            // A stored start day some way into the diary: the readings before
+            // it are passed over, and the first one shown begins the line.
+            const std::string startDay =
+                storedStart ? FormatDateTime(AddDays(clock.Today(), c.shape.daysAfterToday - c.shape.days / 3),
+                                             DatePattern::YyMmDd)
+                            : std::string();
+            const modLongGraph::Host host{mode, startDay, {}};
+            longPair.Do([&](Canvas& k) { longGraph.RedrawLong(k, snapshot, host); });
+            const std::string diff = longPair.Difference();
+            EXPECT_TRUE(diff.empty()) << "mode " << mode << ", start '" << startDay << "': " << diff;
+        }
+    }
+    for (bool pulse : {true, false}) {
+        shortPair.Do([&](Canvas& k) { shortGraph.RedrawShort(k, snapshot, pulse); });
+        const std::string diff = shortPair.Difference();
+        EXPECT_TRUE(diff.empty()) << "short-term graph, pulse " << pulse << ": " << diff;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Diaries, ReducedEquality,
+    ::testing::Values(
+        // Ten years of a dozen a day: dozens of readings in every column.
+        ReducedCase{{"ten years, a dozen a day", 3650, 24, 0, false, false}, 1920, 540, 1560, 540, 15.0},
+        ReducedCase{{"ten years on 4K at twice the pixels", 3650, 24, 0, false, false}, 3840, 1080, 3120, 1080, 7.5},
+        // Hundreds a day: the short-term graph's columns fill too.
+        ReducedCase{{"half a year, hundreds a day", 180, 540, 0, false, false}, 2560, 720, 2080, 720, 10.0},
+        ReducedCase{{"years out of order, outliers and empty values", 1000, 40, -1, true, true, true, true}, 1366,
+                    400, 1100, 400, 10.0},
+        ReducedCase{{"a stretch newest first", 900, 30, 0, false, false, false, true}, 1920, 540, 1560, 540, 7.5},
+        ReducedCase{{"running past today with outliers", 300, 60, 2, true, true, true}, 1024, 300, 800, 300, 15.0},
+        // Sparse: a column holds one reading or none.
+        ReducedCase{{"a few readings", 60, 2, 0, false, false}, 800, 300, 640, 300, 15.0},
+        ReducedCase{{"a few readings with empty values", 40, 2, 0, true, true}, 1920, 540, 1560, 540, 10.0},
+        // Canvases of a few pixels, where the plot lies partly off the image.
+        ReducedCase{{"years on a few pixels", 2000, 10, 0, false, true}, 9, 60, 7, 50, 15.0},
+        ReducedCase{{"years on a strip", 2000, 10, 0, true, true, true}, 40, 12, 30, 9, 7.5},
+        ReducedCase{{"a season on a narrow canvas", 120, 40, 0, false, false, true}, 64, 200, 48, 200, 10.0}),
+    [](const ::testing::TestParamInfo<ReducedCase>& info) { return std::to_string(info.index); });
+
+// What a canvas of pixel columns is given follows its pixels, not the
+// diary's length: ten years of readings drawn ten times as densely cost the
+// recorder about the same operations, a few per column and day, while a
+// canvas without columns is still given every segment.
+TEST(PixelBound, TheOperationsFollowThePixelsNotTheReadings)
+{
+    test::FixedClock clock{*DateTime::fromParts(2026, 5, 20, 10, 15)};
+    FixedScreen screen;
+    constexpr int kWidth = 1920, kHeight = 540;
+    constexpr int kDays = 3650;
+    auto seriesOps = [&](int perDay, int mode, bool columns, std::size_t* readings) {
+        std::mt19937 rng(static_cast<unsigned>(perDay));
+        const DiarySnapshot snapshot =
+            ParseDiarySnapshot(RandomDiary(DiaryShape{"", kDays, perDay, 0, false, false}, clock.Today(), rng));
+        *readings = snapshot.LongReadings.size();
+        test::RecordingCanvas canvas(kWidth * kTpp, kHeight * kTpp);
+        if (columns)
+            canvas.ReportColumns(kTpp);
+        modLongGraph graph(clock, screen);
+        graph.RedrawLong(canvas, snapshot, modLongGraph::Host{mode, "", {}});
+        std::size_t ops = 0;
+        bool afterFrame = false;
+        // The series are the yellow solid points and lines after the frame's
+        // last label.
+        for (const test::CanvasOp& op : canvas.ops) {
+            if (op.kind == test::CanvasOp::Print)
+                afterFrame = true;
+            else if (afterFrame && op.colour == LabelColor && op.kind != test::CanvasOp::Cls)
+                ++ops;
+        }
+        return ops;
+    };
+    for (int mode : {modLongGraph::AllData, modLongGraph::Composite, modLongGraph::Morning}) {
+        SCOPED_TRACE(mode);
+        std::size_t sparseReadings = 0, denseReadings = 0;
+        const std::size_t sparse = seriesOps(6, mode, true, &sparseReadings);
+        const std::size_t dense = seriesOps(60, mode, true, &denseReadings);
+        ASSERT_GT(denseReadings, 8 * sparseReadings);
+        // Two series, each at most a new line, first, least, greatest and
+        // last per column and day.
+        EXPECT_LE(dense, 2u * 5u * (kWidth + kDays));
+        // The lines broken at every day and the early-morning line have a
+        // few points a day, whatever the readings (and a day of many readings
+        // has its morning one more often); the one line of all data has a few
+        // a column.
+        if (mode == modLongGraph::AllData) {
+            EXPECT_LE(dense, sparse + sparse / 2) << sparse << " operations for " << sparseReadings << " readings, "
+                                                  << dense << " for " << denseReadings;
+        }
+        if (mode != modLongGraph::Morning) {
+            std::size_t readings = 0;
+            EXPECT_GE(seriesOps(60, mode, false, &readings), readings) << "every segment without columns";
+        }
+    }
+}
 
 } // namespace
 } // namespace sanvelo

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,89 @@ TEST_F(DiaryLoaderTest, TheFileChangedSinceTheLoadsOfEitherList)
         ASSERT_NO_FATAL_FAILURE(s.act());
         EXPECT_EQ(loader.FileChangedSinceLoad(), s.changed);
     }
+}
+
+// ---- The index for drawing --------------------------------------------------
+
+// The extremes of a series over every stretch of a list, against going
+// through the stretch: values above 0 only, lists shorter and longer than the
+// blocks of 16, 256 and 4096 readings, stretches across block edges.
+TEST(ReadingIndex, TheExtremesOfEveryStretchAreThoseOfItsValuesAbove0)
+{
+    std::mt19937 rng(3);
+    for (std::size_t n : {std::size_t{1}, std::size_t{15}, std::size_t{17}, std::size_t{300}, std::size_t{5000}}) {
+        std::vector<std::int16_t> values(n);
+        for (auto& v : values)
+            v = static_cast<std::int16_t>(rng() % 7 == 0 ? -static_cast<int>(rng() % 3) : static_cast<int>(rng() % 250));
+        SeriesExtremes extremes;
+        extremes.Build(values);
+        for (int round = 0; round < 400; ++round) {
+            std::size_t from = rng() % (n + 1), to = rng() % (n + 1);
+            if (from > to)
+                std::swap(from, to);
+            std::int16_t least = -7, greatest = -7, wantLeast = 32767, wantGreatest = 0;
+            for (std::size_t i = from; i < to; ++i)
+                if (values[i] > 0) {
+                    wantLeast = std::min(wantLeast, values[i]);
+                    wantGreatest = std::max(wantGreatest, values[i]);
+                }
+            const bool any = extremes.Extremes(from, to, least, greatest);
+            ASSERT_EQ(any, wantGreatest > 0) << n << " readings, [" << from << ", " << to << ")";
+            if (any) {
+                EXPECT_EQ(least, wantLeast) << n << " readings, [" << from << ", " << to << ")";
+                EXPECT_EQ(greatest, wantGreatest) << n << " readings, [" << from << ", " << to << ")";
+            }
+        }
+    }
+}
+
+// Runs start where a reading is earlier than the one before; the day table
+// exists for one run and keeps each day's first highest reading before 9:00.
+TEST(ReadingIndex, RunsAndTheDaysOfAListInTimeOrder)
+{
+    const DiarySnapshot ordered = ParseDiarySnapshot("02/01/14 06:00\t 140\t  90\t  70\t\r\n"
+                                                     "02/01/14 07:00\t 150\t  85\t  70\t\r\n"
+                                                     "02/01/14 08:00\t 150\t  95\t  70\t\r\n"
+                                                     "02/01/14 09:00\t 190\t  99\t  70\t\r\n"
+                                                     "02/01/15 12:00\t 130\t  80\t  70\t\r\n");
+    const ReadingIndex& index = ordered.LongIndex;
+    ASSERT_TRUE(index.Describes(ordered.LongReadings));
+    EXPECT_EQ(index.RunStarts, (std::vector<std::size_t>{0}));
+    ASSERT_EQ(index.Days.size(), 2u);
+    EXPECT_EQ(index.Days[0].First, 0u);
+    EXPECT_EQ(index.Days[0].MorningHigh, 1); // 150 first at 7:00; 190 is at 9:00
+    EXPECT_EQ(index.Days[0].MorningLow, 2);
+    EXPECT_EQ(index.Days[1].First, 4u);
+    EXPECT_EQ(index.Days[1].MorningHigh, -1);
+
+    const DiarySnapshot swapped = ParseDiarySnapshot("02/01/15 08:00\t 140\t  90\t  70\t\r\n"
+                                                     "02/01/14 08:00\t 150\t  85\t  70\t\r\n"
+                                                     "02/01/14 09:00\t 150\t  95\t  70\t\r\n"
+                                                     "02/01/13 09:00\t 150\t  95\t  70\t\r\n");
+    EXPECT_EQ(swapped.LongIndex.RunStarts, (std::vector<std::size_t>{0, 1, 3}));
+    EXPECT_TRUE(swapped.LongIndex.Days.empty());
+    // A copy's list lies elsewhere: the index no longer describes it.
+    const DiarySnapshot copy = ordered;
+    EXPECT_FALSE(copy.LongIndex.Describes(copy.LongReadings));
+}
+
+// The loader's index follows its list: made anew when the file changed, kept
+// when an unchanged file is loaded again.
+TEST_F(DiaryLoaderTest, TheIndexFollowsTheLongTermList)
+{
+    WriteFile("02/01/14 08:30\t 120\t  80\t  72\t\r\n");
+    ASSERT_TRUE(loader.LoadLong());
+    EXPECT_TRUE(loader.Snapshot().LongIndex.Describes(loader.Snapshot().LongReadings));
+    const std::int64_t* packed = loader.Snapshot().LongIndex.Minutes.data();
+    ASSERT_TRUE(loader.LoadLong());
+    EXPECT_EQ(loader.Snapshot().LongIndex.Minutes.data(), packed) << "made again for the same bytes";
+    WriteFile("02/01/14 08:30\t 190\t  80\t  72\t\r\n");
+    ASSERT_TRUE(loader.LoadLong());
+    const ReadingIndex& index = loader.Snapshot().LongIndex;
+    ASSERT_TRUE(index.Describes(loader.Snapshot().LongReadings));
+    std::int16_t least = 0, greatest = 0;
+    ASSERT_TRUE(index.High.Extremes(0, 1, least, greatest));
+    EXPECT_EQ(greatest, 190);
 }
 
 } // namespace

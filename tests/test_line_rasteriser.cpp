@@ -45,6 +45,7 @@ public:
 
     void colour(QRgb c)
     {
+        m_colour = c;
         raster.setColour(c);
         QPen pen{QColor(c)};
         pen.setCosmetic(true);
@@ -75,6 +76,16 @@ public:
         return test::ImageDifference(m_fast, m_plain);
     }
     const QImage& fast() const { return m_fast; }
+    const QImage& plain()
+    {
+        m_painter.end();
+        m_painter.begin(&m_plain);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        colour(m_colour);
+        return m_plain;
+    }
+    // A line on the painter's side alone.
+    void plainLine(int x1, int y1, int x2, int y2) { paint(x1, y1, x2, y2); }
 
     LineRasteriser raster;
     bool attached = false;
@@ -90,6 +101,7 @@ private:
     QImage m_plain;
     QRect m_window;
     QPainter m_painter;
+    QRgb m_colour = kYellow;
 };
 
 struct LineCase {
@@ -194,6 +206,79 @@ TEST(LineRasteriser, RunsJoinedInOneColumnSetThePixelsOfEachRun)
         }
         EXPECT_EQ(pair.difference(), "") << c.what;
     }
+}
+
+// The graphs draw a polyline's points inside one pixel column as the first,
+// the highest, the lowest and the last of them. Lines inside one column are
+// the pixels between their ends, so that chain sets the pixels every line
+// between those points sets; the lines into and out of the column are the
+// same lines. Polylines of random points, most columns holding many, drawn
+// in full by the painter and as that chain by the rasteriser.
+TEST(LineRasteriser, AColumnsFirstExtremesAndLastSetThePixelsOfAllItsLines)
+{
+    std::mt19937 rng(11);
+    constexpr int kWidth = 300, kHeight = 200;
+    for (int round = 0; round < 40; ++round) {
+        Pair pair(kWidth, kHeight);
+        ASSERT_TRUE(pair.attached);
+        struct Point {
+            int x, y;
+        };
+        std::vector<Point> points;
+        int x = static_cast<int>(rng() % 5);
+        while (x < kWidth) {
+            // Now and then an outlier far from the values around it.
+            const int y = rng() % 25 == 0 ? static_cast<int>(rng() % kHeight)
+                                          : 80 + static_cast<int>(rng() % 40) + (x * 3 % 50);
+            points.push_back({x, std::min(y, kHeight - 1)});
+            // Dense rounds: a dozen points a column; sparse ones skip columns.
+            const unsigned r = rng() % 100;
+            x += round % 2 == 0 ? (r < 92 ? 0 : 1) : static_cast<int>(r % 4);
+        }
+        for (std::size_t i = 1; i < points.size(); ++i)
+            pair.plainLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        int penX = points[0].x, penY = points[0].y;
+        pair.raster.line(penX, penY, penX, penY);
+        auto to = [&](int x2, int y2) {
+            pair.raster.line(penX, penY, x2, y2);
+            penX = x2;
+            penY = y2;
+        };
+        for (std::size_t i = 0; i < points.size();) {
+            std::size_t j = i;
+            int top = points[i].y, bottom = points[i].y;
+            for (; j < points.size() && points[j].x == points[i].x; ++j) {
+                top = std::min(top, points[j].y);
+                bottom = std::max(bottom, points[j].y);
+            }
+            to(points[i].x, points[i].y);
+            if (j - i > 1) {
+                to(points[i].x, top);
+                to(points[i].x, bottom);
+                to(points[j - 1].x, points[j - 1].y);
+            }
+            i = j;
+        }
+        EXPECT_EQ(pair.difference(), "") << "round " << round << ", " << points.size() << " points";
+    }
+}
+
+// Why a column of a single point reached by a sloped line still gets a line
+// of its own when the stretch holds more points: a steep line one column over
+// does not set the pixel it ends on.
+TEST(LineRasteriser, ASteepLineOneColumnOverMissesItsEndPixel)
+{
+    // 288 rows down: the steps of 1/288 column, cut to 16.16, fall short of
+    // the whole column by more than the half step the line starts with.
+    Pair pair(40, 300);
+    ASSERT_TRUE(pair.attached);
+    pair.line(10, 0, 11, 288);
+    EXPECT_EQ(pair.difference(), "");
+    EXPECT_EQ(pair.plain().pixel(11, 288), kBack);
+    EXPECT_EQ(pair.plain().pixel(10, 288), kYellow);
+    pair.line(11, 288, 11, 288);
+    EXPECT_EQ(pair.difference(), "");
+    EXPECT_EQ(pair.plain().pixel(11, 288), kYellow);
 }
 
 // What is held back shows after flush() or detach(), and never after discard().

@@ -5,6 +5,7 @@
 // as a recorder.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace sanvelo {
@@ -48,6 +49,28 @@ public:
     virtual void Line(float x1, float y1, float x2, float y2) = 0;
     // From (x1, y1) by the offset (dx, dy).
     void LineBy(float x1, float y1, float dx, float dy) { Line(x1, y1, x1 + dx, y1 + dy); }
+
+    // What the pixels are, for drawing no more than they can show. A canvas
+    // that sets a line of its current pen as whole pixels, every pixel of the
+    // column between the two ends of a line that stays in one column, answers
+    // with the column x lies in; every other canvas (paper, a recorder, a
+    // dotted or wider pen) with kNoColumn, and is then given every segment.
+    static constexpr int kNoColumn = std::numeric_limits<int>::min();
+    virtual int PixelColumn(float x) const
+    {
+        (void)x;
+        return kNoColumn;
+    }
+    // True when (x, y) lands on a pixel inside the picture, where lines whose
+    // ends all lie in one column set, together, that column's pixels from the
+    // highest end to the lowest, whatever their order. Never for a canvas
+    // without columns.
+    virtual bool PixelInside(float x, float y) const
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
 
     // Text drawn with its top-left corner at the current position; x advances
     // by the width drawn.

@@ -87,10 +87,18 @@ private:
     void drawDayTicks(Canvas& canvas);
     void drawMonthTicks(Canvas& canvas);
     // Mode 0, or mode 1 when breakAtDays: a new line at the first reading of
-    // each day shown.
-    void drawLines(Canvas& canvas, const std::vector<Reading>& list, bool breakAtDays);
+    // each day shown. The High series, then the Low series.
+    void drawLines(Canvas& canvas, const DiarySnapshot& diary, bool breakAtDays);
+    // One series of drawLines: the readings in list order, a value of 0 or
+    // less bridged. Within a run of the index the readings of one pixel
+    // column (and one day, when breakAtDays) are drawn as their first, last,
+    // least and greatest value, found without going through them.
+    // cellsKnown: the cells of the last call serve (the same readings,
+    // canvas and frame; the series alone differs).
+    void drawSeries(Canvas& canvas, const std::vector<Reading>& list, const ReadingIndex* index,
+                    std::int16_t Reading::*value, const SeriesExtremes* extremes, bool breakAtDays, bool cellsKnown);
     // The early-morning maxima of each day, high then low.
-    void drawMorning(Canvas& canvas, const std::vector<Reading>& list);
+    void drawMorning(Canvas& canvas, const DiarySnapshot& diary);
 
     bool isShown(const Reading& r) const { return DayDiff(m_longStart, r.TakenAt) >= 0; }
     float xOf(const DateTime& t) const { return m_geometry.XAt(m_longStart, t); }
@@ -106,15 +114,14 @@ private:
     std::int16_t m_pixelSize = 15;
     AxisGeometry m_geometry;
 
-    // The Low series' places while drawLines draws the High series; kept so
-    // that its storage serves every redraw.
-    struct SeriesPoint {
-        float x;
-        float y;
-        bool drawn; // a value above 0
-        bool firstOfDay;
+    // The readings [from, to) of one pixel column (kNoColumn: drawn as they
+    // are) that drawSeries found; kept so that its storage serves every redraw.
+    struct Cell {
+        std::size_t from;
+        std::size_t to;
+        int column;
     };
-    std::vector<SeriesPoint> m_lowSeries;
+    std::vector<Cell> m_cells;
 };
 
 } // namespace sanvelo

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/numbers.h"
+#include "graphs/column_reducer.h"
 #include "graphs/frame_common.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
@@ -92,21 +94,46 @@ void modShortGraph::drawTicks(Canvas& canvas, AxisRange range)
 void modShortGraph::drawPass(Canvas& canvas, const std::vector<Reading>& list, const std::vector<std::size_t>& shown,
                              std::int16_t Reading::*value, bool closeDays, int rangeBottom)
 {
+    // A line that does not start a day carries on from wherever the previous
+    // drawing left the pen, even across passes. On a canvas of pixel columns
+    // the readings of a column are drawn as their first, last, highest and
+    // lowest; the band's closing line goes down from the reading and the pen
+    // comes back to it, where the full drawing sets it again.
+    // A few readings a column cost less drawn as they are than looked at
+    // for their columns.
+    constexpr std::size_t kDense = 6;
+    const int firstColumn = canvas.PixelColumn(m_geometry.XAtHours(0));
+    const int lastColumn = canvas.PixelColumn(m_geometry.XAtHours(24LL * m_shortSpan));
+    const bool reduced = firstColumn != Canvas::kNoColumn && lastColumn != Canvas::kNoColumn &&
+                         shown.size() >= kDense * (static_cast<std::size_t>(std::abs(lastColumn - firstColumn)) + 1);
+    ColumnReducer line(canvas);
     for (std::size_t i : shown) {
         const Reading& r = list[i];
         const float x = m_geometry.XAt(m_shortStart, r.TakenAt);
         const float y = m_geometry.YAt(r.*value, rangeBottom);
-        // A line that does not start a day carries on from wherever the
-        // previous drawing left the pen, even across passes.
+        const bool closes = closeDays && (r.FirstOfDay || r.LastOfDay);
+        const float lowY = closes ? m_geometry.YAt(r.Low, rangeBottom) : 0.0f;
+        if (!reduced) {
+            if (r.FirstOfDay)
+                canvas.PSet(x, y);
+            else
+                canvas.LineTo(x, y);
+            if (closes) {
+                canvas.Line(x, y, x, lowY);
+                canvas.PSet(x, y);
+            }
+            continue;
+        }
         if (r.FirstOfDay)
-            canvas.PSet(x, y);
+            line.Move(x, y);
         else
-            canvas.LineTo(x, y);
-        if (closeDays && (r.FirstOfDay || r.LastOfDay)) {
-            canvas.Line(x, y, x, m_geometry.YAt(r.Low, rangeBottom));
-            canvas.PSet(x, y);
+            line.LineTo(x, y);
+        if (closes) {
+            line.LineTo(x, lowY);
+            line.Move(x, y);
         }
     }
+    line.Flush();
 }
 
 void modShortGraph::RedrawShort(Canvas& canvas, const DiarySnapshot& diary, bool pulseTicked)

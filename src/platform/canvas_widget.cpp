@@ -430,6 +430,27 @@ void CanvasWidget::drawPixelLine(double x1, double y1, double x2, double y2)
     changed();
 }
 
+// ---- The pixels, for the graphs' drawing bounded by them ---------------------
+
+int CanvasWidget::PixelColumn(float x) const
+{
+    // The rasteriser sets the lines between inside pixels of a one-pixel
+    // solid pen: a line in one column is every pixel between its ends.
+    if (!m_directPen || !LineRasteriser::fits(width(), height()))
+        return kNoColumn;
+    const double px = m_map.toPixelX(x);
+    return PixelMapping::near(px) ? static_cast<int>(px) : kNoColumn;
+}
+
+bool CanvasWidget::PixelInside(float x, float y) const
+{
+    if (!m_directPen || !LineRasteriser::fits(width(), height()))
+        return false;
+    const double px = m_map.toPixelX(x), py = m_map.toPixelY(y);
+    // False for NaN too.
+    return px >= 0.0 && px < width() && py >= 0.0 && py < height();
+}
+
 const CanvasWidget::Label& CanvasWidget::label(const std::string& text)
 {
     auto found = m_labels.find(text);

@@ -53,6 +53,9 @@ public:
     void LineTo(float x2, float y2) override;
     void Line(float x1, float y1, float x2, float y2) override;
     void Print(const std::string& text) override;
+    // Columns of the image while the pen is the rasteriser's.
+    int PixelColumn(float x) const override;
+    bool PixelInside(float x, float y) const override;
 
     // The kept image as it stands (for tests and screenshots).
     const QImage& image() const;

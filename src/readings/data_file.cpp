@@ -247,6 +247,7 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     bool inTimeOrder = false;
     ParseLongReadings(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder);
     if (memo) {
+        ++memo->m_parses;
         memo->m_valid = true;
         memo->m_marksChanged = false;
         memo->m_inTimeOrder = inTimeOrder;

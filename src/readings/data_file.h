@@ -47,6 +47,9 @@ public:
     // read (nothing in `file`). A memo that has not loaded yet differs from
     // everything.
     bool Differs(const std::optional<QByteArray>& file) const;
+    // How many times a load through the memo parsed the file anew: what was
+    // worked out from the list stands while this stays.
+    std::uint64_t Parses() const { return m_parses; }
 
 private:
     friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
@@ -67,6 +70,7 @@ private:
     bool m_marksChanged = false;
     bool m_inTimeOrder = false;
     int m_count = 0;
+    std::uint64_t m_parses = 0;
     std::int16_t m_rangeTop = 0;
     std::int16_t m_rangeBottom = 0;
 };

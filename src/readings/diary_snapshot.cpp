@@ -10,6 +10,7 @@ DiarySnapshot ParseDiarySnapshot(std::string_view bytes)
     int count = 0;
     ParseLongReadings(bytes, s.LongReadings, count, s.RangeTop, s.RangeBottom, &s.LongInTimeOrder);
     ParseShortReadings(bytes, s.ShortReadings, count, &s.ShortInTimeOrder);
+    s.LongIndex = BuildReadingIndex(s.LongReadings);
     return s;
 }
 
@@ -22,6 +23,11 @@ bool DiaryLoader::LoadLong()
     const bool loaded = LoadLongReadings(m_dataPath, m_snapshot.LongReadings, count, m_snapshot.RangeTop,
                                          m_snapshot.RangeBottom, &m_longMemo);
     m_snapshot.LongInTimeOrder = m_longMemo.InTimeOrder();
+    // An unchanged diary keeps its list, and so its index.
+    if (m_longMemo.Parses() != m_indexedParse || !m_snapshot.LongIndex.Describes(m_snapshot.LongReadings)) {
+        m_snapshot.LongIndex = BuildReadingIndex(m_snapshot.LongReadings);
+        m_indexedParse = m_longMemo.Parses();
+    }
     return loaded;
 }
 

@@ -12,6 +12,7 @@
 
 #include "readings/data_file.h"
 #include "readings/reading.h"
+#include "readings/reading_index.h"
 
 namespace sanvelo {
 
@@ -34,6 +35,11 @@ struct DiarySnapshot {
     // No reading of LongReadings is earlier than the one before it, so the
     // readings from a given day on are all at its end. False when not known.
     bool LongInTimeOrder = false;
+    // LongReadings' runs in time order, series extremes and days, for drawing
+    // them at the cost of the pixels. It describes LongReadings only while
+    // LongIndex.Describes(LongReadings); a snapshot put together by hand, or
+    // copied, has none, and is drawn reading by reading.
+    ReadingIndex LongIndex;
 
     // The readings in file order; a line whose date does not read lies on the
     // zero date. FirstOfDay/LastOfDay are set at every change of calendar day.
@@ -83,6 +89,8 @@ private:
     // an unchanged diary is then read and compared, not parsed again.
     LoadMemo m_longMemo;
     LoadMemo m_shortMemo;
+    // The long-term parse LongIndex was made after.
+    std::uint64_t m_indexedParse = 0;
 };
 
 } // namespace sanvelo

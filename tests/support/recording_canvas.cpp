@@ -1,5 +1,7 @@
 #include "support/recording_canvas.h"
 
+#include <cmath>
+
 namespace sanvelo::test {
 
 void RecordingCanvas::record(CanvasOp op)
@@ -39,6 +41,24 @@ void RecordingCanvas::Print(const std::string& text)
     op.text = text;
     record(op);
     m_x += TextWidth(text);
+}
+
+int RecordingCanvas::PixelColumn(float x) const
+{
+    if (m_columnTwips <= 0 || m_style != DrawStyle::Solid || m_drawWidth > 1)
+        return kNoColumn;
+    const double column = std::floor(static_cast<double>(x) / m_columnTwips + 0.5);
+    return std::fabs(column) < 1e6 ? static_cast<int>(column) : kNoColumn;
+}
+
+bool RecordingCanvas::PixelInside(float x, float y) const
+{
+    const int column = PixelColumn(x);
+    if (column == kNoColumn)
+        return false;
+    const double row = std::floor(static_cast<double>(y) / m_columnTwips + 0.5);
+    return column >= 0 && column < std::floor(m_width / m_columnTwips) && row >= 0 &&
+           row < std::floor(m_height / m_columnTwips);
 }
 
 std::vector<CanvasOp> RecordingCanvas::OfKind(CanvasOp::Kind kind) const

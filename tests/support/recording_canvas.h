@@ -51,6 +51,14 @@ public:
     void LineTo(float x2, float y2) override;
     void Line(float x1, float y1, float x2, float y2) override;
     void Print(const std::string& text) override;
+    // None unless asked for (ReportColumns).
+    int PixelColumn(float x) const override;
+    bool PixelInside(float x, float y) const override;
+
+    // From now on the canvas answers as the window's does: columns and rows
+    // of `twipsPerPixel` twips (rounded to the nearest), inside its size,
+    // while the pen is solid and one pixel wide.
+    void ReportColumns(float twipsPerPixel) { m_columnTwips = twipsPerPixel; }
 
     static constexpr Colour ButtonFace = 0x00C0C0C0;
 
@@ -74,6 +82,7 @@ private:
     DrawStyle m_style = DrawStyle::Solid;
     int m_drawWidth = 1;
     float m_x = 0, m_y = 0;
+    float m_columnTwips = 0; // 0: no columns
 };
 
 } // namespace sanvelo::test
