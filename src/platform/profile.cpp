@@ -278,7 +278,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
     // Checked before it commits: a disk that fills up while the new file is
     // written leaves the old one whole, with the user's span and placement.
-    return ReplaceFileDurably(file, updated);
+    return ReplaceFileDurably(file, updated) != Durability::Failed;
 }
 
 } // namespace sanvelo
