@@ -66,6 +66,8 @@ const char* nameOf(SaveStep s)
         return "written";
     case SaveStep::Checked:
         return "checked";
+    case SaveStep::InPlace:
+        return "in place";
     case SaveStep::Replaced:
         return "replaced";
     }
@@ -172,8 +174,9 @@ TEST_F(OutsideWriters, BytesAppendedToTheReplacedFileThroughAnOpenHandleAreMerge
     SaveContext context;
     context.replaced = &replaced;
     context.onStep = [&](SaveStep s) {
-        if (s == SaveStep::Replaced)
+        if (s == SaveStep::Replaced) {
             ASSERT_EQ(::write(held, kOutside.data(), kOutside.size()), static_cast<ssize_t>(kOutside.size()));
+        }
     };
     ASSERT_TRUE(InsertReading(path, kNew, context));
     context.onStep = nullptr;

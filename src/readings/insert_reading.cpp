@@ -302,6 +302,7 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
                 continue;
             }
         }
+        step(SaveStep::InPlace);
         const Durability durability = replacement.Finish();
         step(SaveStep::Replaced);
         if (context.replaced) {

@@ -51,7 +51,8 @@ enum class SaveStep {
     Read,    // the diary is read and its new content made
     Written, // the new content is written and synced beside the diary
     Checked, // the diary was found to be the file read, right before the rename
-    Replaced, // the new diary is in place
+    InPlace, // renamed, and the file it replaced found to be the one read
+    Replaced, // the folder synced: the save is done
 };
 
 // What a save works with besides the diary.
