@@ -234,6 +234,12 @@ int RemoveOwnTemporaries(const QString& path)
     return removed;
 }
 
+int RemoveLeftoversOfKilledWriters(const QString& path)
+{
+    const FolderLock lock(path, std::chrono::milliseconds(0));
+    return lock.Exclusive() ? RemoveOwnTemporaries(path) : 0;
+}
+
 FileReplacement::FileReplacement(const QString& path) : m_target(ReplacedPath(path)) {}
 
 FileReplacement::~FileReplacement()

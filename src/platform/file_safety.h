@@ -92,6 +92,9 @@ bool IsOwnTemporaryOf(const QString& entryName, const QString& fileName);
 // of the folder's lock that is Exclusive(): then no writer of the program is
 // between its write and its rename.
 int RemoveOwnTemporaries(const QString& path);
+// The same at start-up: takes the folder's lock without waiting and removes
+// them only when no other copy holds it.
+int RemoveLeftoversOfKilledWriters(const QString& path);
 
 // How a replacement ended.
 enum class Durability {

@@ -216,6 +216,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     const FolderLock lock(file);
     if (!lock.Held())
         return false;
+    // What a killed write of this file left beside it goes, now that no
+    // other copy is writing.
+    if (lock.Exclusive())
+        RemoveOwnTemporaries(file);
 
     std::string text;
     if (std::optional<std::string> old = readAll(file)) {
