@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -191,8 +192,9 @@ ReadOutcome readDiary(const QString& path, ReadDiary& diary)
     return ReadOutcome::Read;
 }
 
-// The file at path holds exactly `bytes`, compared a piece at a time.
-bool holdsBytes(const QString& path, const QByteArray& bytes)
+// The file at path holds exactly `bytes` or, `orMore`, begins with them;
+// compared a piece at a time.
+bool holdsBytes(const QString& path, const QByteArray& bytes, bool orMore = false)
 {
     QFile file;
     if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -200,7 +202,10 @@ bool holdsBytes(const QString& path, const QByteArray& bytes)
     char piece[64 * 1024];
     qsizetype at = 0;
     for (;;) {
-        const qint64 got = file.read(piece, sizeof piece);
+        const qint64 want = orMore ? std::min<qint64>(sizeof piece, bytes.size() - at) : qint64(sizeof piece);
+        if (want == 0)
+            return true;
+        const qint64 got = file.read(piece, want);
         if (got < 0)
             return false;
         if (got == 0)
@@ -224,6 +229,9 @@ QByteArray bytesPast(const QString& path, off_t from)
 // The attempts a save makes before it gives up on a diary other programs
 // keep changing.
 constexpr int kAttempts = 20;
+// Of those, how many redo the insert for bytes appended meanwhile before the
+// save takes them from the replaced file instead.
+constexpr int kRedoAppends = 3;
 
 SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText, const SaveContext& context)
 {
@@ -271,10 +279,20 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
 
         // Still the file read? The bytes first, which takes a while, then
         // what the file is, which is the last thing before the rename.
-        if (diary.there && !holdsBytes(target, diary.bytes))
-            continue;
-        if (!IdentityOfPath(target).Unchanged(diary.identity))
-            continue;
+        // A diary that only grew at its end (a script appending to it) is
+        // redone a few times; when it keeps growing, the save goes on and the
+        // bytes past what it read are merged from the replaced file by the
+        // next save, as those appended after the rename are.
+        const bool takeAppends = context.replaced && attempt >= kRedoAppends;
+        const FileIdentity now = IdentityOfPath(target);
+        const bool appendedOnly = takeAppends && diary.there && now.SameFile(diary.identity) &&
+                                  now.size > diary.identity.size && holdsBytes(target, diary.bytes, true);
+        if (!appendedOnly) {
+            if (diary.there && !holdsBytes(target, diary.bytes))
+                continue;
+            if (!IdentityOfPath(target).Unchanged(diary.identity))
+                continue;
+        }
         step(SaveStep::Checked);
         if (!replacement.PutInPlace(!diary.there))
             return QFileInfo::exists(target) && !diary.there ? SaveResult(SaveResult::KeptChanging)
@@ -285,9 +303,11 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
             // after the check. Then it is put back and read again.
             const FileIdentity swappedOut = IdentityOfPath(replacement.TemporaryPath());
             const FileIdentity read = IdentityOfDescriptor(diary.fd);
-            const bool same = swappedOut.SameFile(diary.identity) && read.size == diary.identity.size &&
-                              read.modified.tv_sec == diary.identity.modified.tv_sec &&
-                              read.modified.tv_nsec == diary.identity.modified.tv_nsec;
+            bool same = swappedOut.SameFile(diary.identity) && read.size == diary.identity.size &&
+                        read.modified.tv_sec == diary.identity.modified.tv_sec &&
+                        read.modified.tv_nsec == diary.identity.modified.tv_nsec;
+            if (!same && takeAppends && swappedOut.SameFile(diary.identity) && read.size > diary.identity.size)
+                same = holdsBytes(replacement.TemporaryPath(), diary.bytes, true);
             if (!same) {
                 if (!replacement.SwapBack())
                     return SaveResult::CannotWrite;
