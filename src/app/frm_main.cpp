@@ -36,6 +36,7 @@
 #include "readings/data_file.h"
 #include "readings/diary_snapshot.h"
 #include "readings/new_line.h"
+#include "readings/outside_writes.h"
 #include "shell/mod_p_wait.h"
 
 namespace sanvelo {
@@ -94,6 +95,7 @@ frmMain::frmMain(const MainContext& context)
 
     startUp();
     watchDiary();
+    startSaving();
 }
 
 frmMain::~frmMain() = default;
@@ -224,6 +226,8 @@ void frmMain::changeEvent(QEvent* event)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (closeWhileSaving(event))
+        return;
     bool cancel = false;
     if (m_dirty && !m_dialogs->AskYesNo(QStringLiteral("入力に変更があります。このまま終了しますか？")))
         cancel = true;
@@ -360,7 +364,7 @@ void frmMain::mnuShortSubClick(int index)
 
 void frmMain::mnuEditClick()
 {
-    modPWait::ShellWait(DataFilePath(m_appDir), *m_opener, *m_dialogs);
+    editWithEditor([this] { modPWait::ShellWait(DataFilePath(m_appDir), *m_opener, *m_dialogs); });
     RedrawLong();
     RedrawShort();
 }
@@ -388,6 +392,8 @@ void frmMain::moveFocusOn(QWidget* from)
 bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
 {
     QWidget* field = txtAfter[static_cast<std::size_t>(index)];
+    if (keyWhileSaving(event))
+        return true;
     if (event->key() == Qt::Key_Down) {
         moveFocusOn(field);
         return false;
@@ -421,6 +427,8 @@ void frmMain::VScroll1Change()
 
 void frmMain::SaveReading()
 {
+    if (deferSaveWhileEditing())
+        return;
     for (QLineEdit* field : txtAfter)
         if (field->text().isEmpty() &&
             !m_dialogs->AskYesNo(QStringLiteral("データが揃っていません。このまま続けますか？")))
@@ -432,17 +440,16 @@ void frmMain::SaveReading()
                          toBytes(txtAfter[kPulseField]->text()));
     // A save that did not reach the disk whole changes nothing here: the typed
     // values, Dirty and the status stay, so the user can try again.
-    if (const SaveResult saved = InsertReading(DataFilePath(m_appDir), line); !saved) {
-        m_dialogs->Tell(saved.message());
+    const SaveResult saved = saveLine(line);
+    if (!afterSave(saved, line))
         return;
-    }
 
     RedrawLong();
     RedrawShort();
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
     txtAfter[kHighField]->setFocus();
-    showReadout(lblstatus, QStringLiteral("OK"));
+    showReadout(lblstatus, savedStatus(saved));
     m_dirty = false;
 }
 

@@ -19,6 +19,14 @@ bool MessageBoxDialogs::AskYesNo(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool MessageBoxDialogs::AskYesNoDefaultNo(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, m_owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MessageBoxDialogs::Tell(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, m_owner);

@@ -16,6 +16,9 @@ public:
     virtual ~Dialogs() = default;
     // true for Yes.
     virtual bool AskYesNo(const QString& text) = 0;
+    // The same question with No as its default, for one whose Yes gives
+    // something up.
+    virtual bool AskYesNoDefaultNo(const QString& text) { return AskYesNo(text); }
     virtual void Tell(const QString& text) = 0;
     // The file to save to, the dialog opened on proposedPath's folder with its
     // name filled in; empty when the user cancels. Nothing is asked about a
@@ -31,6 +34,7 @@ class MessageBoxDialogs final : public Dialogs {
 public:
     explicit MessageBoxDialogs(QWidget* owner) : m_owner(owner) {}
     bool AskYesNo(const QString& text) override;
+    bool AskYesNoDefaultNo(const QString& text) override;
     void Tell(const QString& text) override;
     QString AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter) override;
     bool AskPrinter(QPrinter& printer) override;
