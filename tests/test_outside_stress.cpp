@@ -134,7 +134,7 @@ TEST(OutsideStress, SavesBesideAnAppenderAndAReplacerLoseNothing)
     // A sync client: reads, writes the new version beside, and renames it
     // over the diary when the diary is still what it read.
     const QByteArray part = nativePath + ".sync-part";
-    const pid_t replacer = StartWriter(replacePipe[1], turns, 50000, [&](int i) {
+    const pid_t replacer = StartWriter(replacePipe[1], turns, 200000, [&](int i) {
         const FileIdentity read = IdentityOfPath(path);
         const auto now = test::ReadBytes(path);
         if (!now)
