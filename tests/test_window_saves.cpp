@@ -125,10 +125,20 @@ TEST_F(HeldLock, ClosingWhileTheSaveWaitsAsks)
     QTimer::singleShot(300, w.get(), [&] {
         EXPECT_FALSE(w->close());
         EXPECT_EQ(folder.dialogs.asked.value(0), QStringLiteral("保存を待っています。保存をやめて終了しますか？"));
-        w->close(); // Yes: the save is given up and the window closes
+        // Yes: the save is given up and the window closes; the settings
+        // wait for the lock and are written when the other copy lets go.
+        QTimer::singleShot(500, w.get(), [&] {
+            EXPECT_EQ(ui(*w).lblstatus->text(), QStringLiteral("設定の保存を待っています"));
+            EXPECT_FALSE(folder.Read("Sanvelo.ini").contains("Main="));
+            release();
+        });
+        w->close();
     });
     pressEnter(*w);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return folder.dialogs.asked.size() == 3; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folder.dialogs.asked.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folder.Read("Sanvelo.ini").contains("Main="); }, 5000));
+    EXPECT_TRUE(folder.Read("Sanvelo.ini").contains("[Windows]"));
+    EXPECT_EQ(lockFd, -1);
     EXPECT_EQ(folder.Read("Datafile.txt"), kDiary);
     EXPECT_EQ(folder.dialogs.asked.size(), 3) << folder.dialogs.asked.join('|').toStdString();
 }

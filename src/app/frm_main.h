@@ -152,6 +152,7 @@ private:
     // The close while a save waits; true when it has handled the event.
     bool closeWhileSaving(QCloseEvent* event);
     void closeWhenSaveEnds();
+    void waitForSettingsLock();
 
     // Handlers.
     void OptClick(int index);

@@ -215,6 +215,31 @@ void frmMain::offerBackDroppedReadings()
     RedrawShort();
 }
 
+void frmMain::waitForSettingsLock()
+{
+    // Another copy in the middle of a write holds the folder's lock: the
+    // settings written at close wait for it, off the event loop, instead of
+    // being dropped after a short wait.
+    if (FolderLock(m_settingsPath, std::chrono::milliseconds(0)).Held())
+        return;
+    showReadout(lblstatus, QStringLiteral("設定の保存を待っています"));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        const FolderLock lock(m_settingsPath, kLongestWait);
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    worker.join();
+}
+
 bool frmMain::closeWhileSaving(QCloseEvent* event)
 {
     if (!m_saving)
