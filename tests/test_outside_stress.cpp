@@ -121,7 +121,7 @@ TEST(OutsideStress, SavesBesideAnAppenderAndAReplacerLoseNothing)
     // echo ... >> Datafile.txt
     QTemporaryDir outside;
     const QByteArray turns = QFile::encodeName(outside.path() + "/turns");
-    const pid_t appender = StartWriter(appendPipe[1], turns, 20000, [&](int i) {
+    const pid_t appender = StartWriter(appendPipe[1], turns, 100000, [&](int i) {
         std::mt19937 r(static_cast<unsigned>(i) + 1);
         const std::string line = Line(r, "append " + std::to_string(i)) + "\r\n";
         const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
@@ -134,7 +134,7 @@ TEST(OutsideStress, SavesBesideAnAppenderAndAReplacerLoseNothing)
     // A sync client: reads, writes the new version beside, and renames it
     // over the diary when the diary is still what it read.
     const QByteArray part = nativePath + ".sync-part";
-    const pid_t replacer = StartWriter(replacePipe[1], turns, 200000, [&](int i) {
+    const pid_t replacer = StartWriter(replacePipe[1], turns, 500000, [&](int i) {
         const FileIdentity read = IdentityOfPath(path);
         const auto now = test::ReadBytes(path);
         if (!now)
