@@ -265,6 +265,10 @@ bool FileReplacement::Write(std::string_view bytes)
     // A FIFO or a device named like the file is not replaced by a file.
     if (hadOld && !S_ISREG(old.st_mode))
         return false;
+    // The rename would go through on a read-only file in a writable folder;
+    // the file's own protection is what its owner set, so it is honoured.
+    if (hadOld && ::access(nativePath(m_target).constData(), W_OK) != 0)
+        return false;
 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

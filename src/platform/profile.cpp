@@ -170,9 +170,21 @@ bool writableKey(std::string_view name)
 
 } // namespace
 
+std::optional<std::string> ReadProfileText(const QString& file) { return readAll(file); }
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view deflt, std::size_t bufferSize,
                                     const QString& file)
+{
+    if (bufferSize == 0)
+        return {};
+    const std::optional<std::string> text = readAll(file);
+    return GetPrivateProfileStringFromText(section, key, deflt, bufferSize, text ? &*text : nullptr);
+}
+
+std::string GetPrivateProfileStringFromText(std::string_view section, std::string_view key,
+                                            std::string_view deflt, std::size_t bufferSize,
+                                            const std::string* text)
 {
     if (bufferSize == 0)
         return {};
@@ -180,7 +192,6 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     key = trim(cString(key));
     std::string_view result = cString(deflt);
 
-    std::optional<std::string> text = readAll(file);
     if (text) {
         std::string_view all = *text;
         bool inSection = false;
