@@ -267,6 +267,9 @@ TEST(ScreenReader, TheGraphsSayWhatTheyShowAfterEveryRedraw)
          QStringLiteral("2026年12月13日から1日間、心拍グラフなし、最新の記録 12月13日 9時30分 最高120 最低80 脈拍65、"
                         "最高 120から145、最低 80から93")},
         {"the diary emptied by another program", [&] {
+             // The reading saved above is offered back; declined, the diary
+             // stays empty.
+             folder.dialogs.answers = {false};
              sanvelo::test::Mark(c.picLongGraph);
              folder.Write(QStringLiteral("Datafile.txt"), "");
              ASSERT_TRUE(QTest::qWaitFor([&] { return !sanvelo::test::Marked(c.picLongGraph); }));

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "common/calendar.h"
+#include "platform/file_safety.h"
 #include "readings/insert_reading.h"
 #include "readings/data_file.h"
 #include "readings/new_line.h"
@@ -82,6 +83,7 @@ std::string Saved(const std::string& before, const std::string& line)
 }
 
 // Files in the folder besides the diary: what killed saves left behind.
+// The program's own temporaries among them are removed by the next start.
 int Leftovers(const QString& folder)
 {
     int n = 0;
@@ -147,7 +149,7 @@ protected:
 TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
 {
     const int kills = RequestedKills();
-    int old = 0, whole = 0, torn = 0, nextFailed = 0;
+    int old = 0, whole = 0, torn = 0, nextFailed = 0, killedLeft = 0, afterStart = 0;
     double saveMicros = MeasureSave();
     for (int k = 0; k < kills; ++k) {
         // The diary grows by two readings a round; keep the spread of delays
@@ -173,6 +175,12 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
             test::WriteBytes(path, after); // go on from a sound diary
         }
 
+        // What the dead save left goes at the next start.
+        const int left = Leftovers(dir.path());
+        killedLeft += left;
+        RemoveLeftoversOfKilledWriters(path);
+        afterStart += Leftovers(dir.path());
+
         // Whatever the dead save left in the folder, the next one goes through.
         const std::string next = RandomLine(rng);
         const std::string expected = Saved(test::ReadBytes(path).value_or(""), next);
@@ -194,13 +202,16 @@ TEST_F(CrashConsistency, AKilledSaveLeavesTheWholeOldOrTheWholeNewDiary)
 
     const int leftovers = Leftovers(dir.path());
     std::printf("%d kills: %d left the old diary, %d the new one, %d torn; %d next saves failed; "
-                "%d files left beside the diary; a save took up to %.0f us\n",
-                kills, old, whole, torn, nextFailed, leftovers, saveMicros);
+                "%d temporaries left by killed saves, %d after the next start, %d files beside the diary "
+                "at the end; a save took up to %.0f us\n",
+                kills, old, whole, torn, nextFailed, killedLeft, afterStart, leftovers, saveMicros);
     RecordProperty("kills", kills);
     RecordProperty("torn", torn);
     RecordProperty("leftovers", leftovers);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(nextFailed, 0);
+    EXPECT_EQ(afterStart, 0);
+    EXPECT_EQ(leftovers, 0);
     // Kills that land before the rename and kills that land after it both
     // happen, or the delays did not cover a save.
     if (kills >= 100) {

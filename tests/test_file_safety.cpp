@@ -125,7 +125,7 @@ TEST_F(FileSafetyTest, ReplacesTheTargetOfASymlinkAndKeepsTheLink)
     test::WriteBytes(target, "old");
     ASSERT_EQ(::symlink(native(target).constData(), native(at("Datafile.txt")).constData()), 0);
 
-    ASSERT_TRUE(ReplaceFileDurably(at("Datafile.txt"), "new"));
+    ASSERT_EQ(ReplaceFileDurably(at("Datafile.txt"), "new"), Durability::Durable);
     EXPECT_EQ(test::ReadBytes(target), "new");
     EXPECT_TRUE(QFileInfo(at("Datafile.txt")).isSymLink());
     EXPECT_EQ(QDir(at("sync")).entryList(QDir::Files | QDir::Hidden), QStringList{"Datafile.txt"});
@@ -137,7 +137,7 @@ TEST_F(FileSafetyTest, NeverReplacesWhatIsNotARegularFile)
     ASSERT_TRUE(QDir().mkdir(at("folder")));
     for (const char* name : {"fifo", "folder"}) {
         const QString path = at(name);
-        EXPECT_EQ(inChildWithAlarm([&] { return ReplaceFileDurably(path, "new") ? 1 : 0; }), 0) << name;
+        EXPECT_EQ(inChildWithAlarm([&] { return ReplaceFileDurably(path, "new") != Durability::Failed ? 1 : 0; }), 0) << name;
         struct stat st {};
         ASSERT_EQ(::stat(native(path).constData(), &st), 0) << name;
         EXPECT_FALSE(S_ISREG(st.st_mode)) << name;
@@ -158,7 +158,7 @@ TEST_F(FileSafetyTest, KeepsOwnerGroupAndMode)
     ASSERT_EQ(::chown(native(path).constData(), test::kNobody, kUsers), 0);
     ASSERT_EQ(::chmod(native(path).constData(), 0660), 0);
 
-    ASSERT_TRUE(ReplaceFileDurably(path, "new"));
+    ASSERT_EQ(ReplaceFileDurably(path, "new"), Durability::Durable);
     struct stat st {};
     ASSERT_EQ(::stat(native(path).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, test::kNobody);
@@ -183,7 +183,7 @@ TEST_F(FileSafetyTest, AMemberOfTheGroupKeepsTheGroup)
     ASSERT_EQ(::chown(native(path).constData(), 0, kUsers), 0);
     ASSERT_EQ(::chmod(native(path).constData(), 0664), 0);
 
-    const int code = test::RunInChildInGroups([&] { return ReplaceFileDurably(path, "new") ? 0 : 1; }, {kUsers});
+    const int code = test::RunInChildInGroups([&] { return ReplaceFileDurably(path, "new") != Durability::Failed ? 0 : 1; }, {kUsers});
     ASSERT_EQ(code, 0);
     struct stat st {};
     ASSERT_EQ(::stat(native(path).constData(), &st), 0);

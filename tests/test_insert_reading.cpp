@@ -16,11 +16,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "readings/insert_reading.h"
 #include "platform/file_safety.h"
 #include "readings/data_file.h"
+#include "readings/diary_format.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/scripted_dialogs.h"
@@ -110,7 +112,8 @@ const PlaceCase kPlaceCases[] = {
     {"seconds do not count: 08:30:45 is the minute of a new 08:30",
      "02/01/14 08:30:45\t 120\t  80\t  60\t\r\n02/01/14 08:31:00\t 120\t  80\t  60\t\r\n",
      newLine("02/01/14 08:30"),
-     written("02/01/14 08:30") + newLine("02/01/14 08:30") + "\r\n" + written("02/01/14 08:31")},
+     "02/01/14 08:30:45\t 120\t  80\t  60\t\r\n" + newLine("02/01/14 08:30") +
+         "\r\n02/01/14 08:31:00\t 120\t  80\t  60\t\r\n"},
     {"out of time order: before the first later reading in file order",
      written("02/01/14 08:00") + written("02/01/14 11:00") + written("02/01/14 07:00") +
          written("02/01/14 12:00"),
@@ -120,8 +123,8 @@ const PlaceCase kPlaceCases[] = {
     {"another day counts by its minutes, not its time of day",
      written("02/01/13 23:00") + written("02/01/15 06:00"), newLine("02/01/14 23:30"),
      written("02/01/13 23:00") + newLine("02/01/14 23:30") + "\r\n" + written("02/01/15 06:00")},
-    {"a file without readings: the new line alone", "\r\n\r\n\t\t\t\r\n", newLine("02/01/14 08:30"),
-     newLine("02/01/14 08:30") + "\r\n"},
+    {"a file without readings: its lines stay, the new line after them", "\r\n\r\n\t\t\t\r\n",
+     newLine("02/01/14 08:30"), "\r\n\r\n\t\t\t\r\n" + newLine("02/01/14 08:30") + "\r\n"},
     {"an empty file: the new line alone", "", newLine("02/01/14 08:30"), newLine("02/01/14 08:30") + "\r\n"},
     {"a field 1 that does not read goes first, written exactly as given",
      written("02/01/14 08:00"), "abc08:30\t   0\t  84\t  72\t",
@@ -155,70 +158,109 @@ TEST_F(InsertReadingTest, NoFileGivesTheNewLineAlone)
 // ---------------------------------------------------------------------------
 // What the other lines become
 
-TEST_F(InsertReadingTest, HandEditedFileIsRewrittenInTheWrittenForm)
+// A line the user wrote by hand, and what one save leaves of it: the written
+// form when that carries everything the line held, else the line itself, byte
+// for byte, its own line end included.
+struct HandLineCase {
+    const char* name;
+    std::string line;     // with its line end
+    std::string afterSave; // empty: kept byte for byte
+};
+
+const std::string kSjisNote = "\x93\xfa\x96\x7b"; // "日本" in Shift JIS
+
+const HandLineCase kHandLines[] = {
+    // Written in the written form: nothing is lost.
+    {"values not aligned", "02/01/14 08:30\t128\t84\t72\tnote\r\n", "02/01/14 08:30\t 128\t  84\t  72\tnote\r\n"},
+    {"one-digit hour and minute", "02/1/4 8:5\t128\t84\t72\t\r\n", "02/01/04 08:05\t 128\t  84\t  72\t\r\n"},
+    {"four-digit year in the window", "2002/01/14 08:30\t 128\t  84\t  72\t\r\n",
+     "02/01/14 08:30\t 128\t  84\t  72\t\r\n"},
+    {"no note field", "02/01/14 08:30\t128\t84\t72\r\n", "02/01/14 08:30\t 128\t  84\t  72\t\r\n"},
+    {"LF alone", "02/01/14 08:30\t128\t84\t72\t\n", "02/01/14 08:30\t 128\t  84\t  72\t\r\n"},
+    {"CR alone, a Shift JIS note", "02/01/14 08:30\t 130\t  85\t  70\t" + kSjisNote + "\r",
+     "02/01/14 08:30\t 130\t  85\t  70\t" + kSjisNote + "\r\n"},
+    {"blanks, a minus and leading zeros", "02/01/14 08:30\t 128 \t-5\t007\t\r\n",
+     "02/01/14 08:30\t 128\t  -5\t   7\t\r\n"},
+    {"the 16-bit limits", "02/01/14 08:30\t-32768\t32767\t0\t\r\n", "02/01/14 08:30\t-32768\t32767\t   0\t\r\n"},
+    // Kept: the written form would lose something.
+    {"blank line", "\r\n", ""},
+    {"blank line ended by LF", "\n", ""},
+    {"comment", "# morning readings, left arm\r\n", ""},
+    {"begins with a TAB", "\tbegins with a TAB\r\n", ""},
+    {"junk", "a\r\n", ""},
+    {"seconds", "02/01/14 08:30:45\t128\t84\t72\tnote\r\n", ""},
+    {"seconds of zero", "02/01/14 08:30:00\t128\t84\t72\t\r\n", ""},
+    {"a date without a time", "02/01/14\t128\t84\t72\t\r\n", ""},
+    {"a year the two-digit year would move", "2099/01/14 08:30\t128\t84\t72\t\r\n", ""},
+    {"a typo in the date", "2OO2/01/14 14:00\t 140\t  90\t  66\t\r\n", ""},
+    {"decimals", "02/01/14 08:30\t120.5\t80\t60\t\r\n", ""},
+    {"130/80 in one field", "02/01/14 08:30\t130/80\t\t60\t\r\n", ""},
+    {"full-width digits", "02/01/14 08:30\t\xef\xbc\x91\xef\xbc\x93\xef\xbc\x90\t80\t60\t\r\n", ""},
+    {"a blank inside a number", "02/01/14 08:30\t1 20\t80\t60\t\r\n", ""},
+    {"a plus sign", "02/01/14 08:30\t+120\t80\t60\t\r\n", ""},
+    {"an exponent", "02/01/14 08:30\t1e3\t80\t60\t\r\n", ""},
+    {"out of range", "02/01/14 08:30\t70000\t80\t60\t\r\n", ""},
+    {"empty values", "02/01/14 08:30\t\t\t\t\r\n", ""},
+    {"fewer fields", "02/01/14 08:30\t120\t80\r\n", ""},
+    {"a second note field", "02/01/14 08:30\t120\t80\t60\tfive\tsix\tseven\r\n", ""},
+};
+
+class InsertReadingHandLines : public InsertReadingTest, public ::testing::WithParamInterface<HandLineCase> {};
+
+// The new reading is later than every line, so it goes last; what the graphs
+// read from the old lines is the same before and after.
+TEST_P(InsertReadingHandLines, OneSaveKeepsWhatItCannotRewriteWithoutLoss)
 {
-    const std::string sjisNote = "\x93\xfa\x96\x7b"; // "日本" in Shift JIS
-    writeFile("02/01/14 08:30:45\t128\t84\t72\tnote\r\n"   // seconds, values not aligned
-              "\r\n"                                       // a blank line
-              "02/01/14 12:00\t 130\t  85\t  70\t" + sjisNote + "\r"  // CR alone ends a line
-              "02/01/14 13:00\t1\t2\t3\tfive\tsix\tseven\r\n" // sixth and seventh fields
-              "\tbegins with a TAB\r\n"                    // no reading
-              "2OO2/01/14 14:00\t 140\t  90\t  66\t\r\n"   // a typo in the date
-              "02/01/15 07:00\t120.5\t 80\t60");           // fewer fields, no line end
+    const HandLineCase& c = GetParam();
+    const std::string line = newLine("68/12/31 23:59");
+    writeFile(c.line);
+    ASSERT_TRUE(Save(path(), line, dialogs)) << c.name;
+    const std::string kept = c.afterSave.empty() ? c.line : c.afterSave;
+    EXPECT_EQ(readFile(), kept + line + "\r\n") << c.name;
 
-    // 13:30: after the typo line, which is placed by the time the loader gives
-    // it (13:00, that of the line before it), and before the next morning.
-    EXPECT_TRUE(Save(path(), newLine("02/01/14 13:30"), dialogs));
-    const std::string expected = "02/01/14 08:30\t 128\t  84\t  72\tnote\r\n"
-                                 "02/01/14 12:00\t 130\t  85\t  70\t" + sjisNote + "\r\n"
-                                 "02/01/14 13:00\t   1\t   2\t   3\tfive\r\n"
-                                 "2OO2/01/14 14:00\t 140\t  90\t  66\t\r\n"
-                                 "02/01/14 13:30\t 128\t  84\t  72\t\r\n"
-                                 "02/01/15 07:00\t 120\t  80\t  60\t\r\n";
-    const auto after = readFile();
-    ASSERT_TRUE(after.has_value());
-    EXPECT_EQ(*after, expected);
-
-    // Every line: four TABs and CR LF, nothing else ending it.
-    std::size_t start = 0;
-    int lines = 0;
-    while (start < after->size()) {
-        const std::size_t end = after->find("\r\n", start);
-        ASSERT_NE(end, std::string::npos) << "a line without CR LF at byte " << start;
-        const std::string line = after->substr(start, end - start);
-        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
-        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
-        start = end + 2;
-        ++lines;
+    const std::vector<Reading> before = ReadDiary(c.line, UnreadDate::LastReadable);
+    std::vector<Reading> after = ReadDiary(*readFile(), UnreadDate::LastReadable);
+    ASSERT_EQ(after.size(), before.size() + 1) << c.name;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].TakenAt, before[i].TakenAt) << c.name;
+        EXPECT_EQ(std::tie(after[i].High, after[i].Low, after[i].Pulse, after[i].Note, after[i].UnreadField1),
+                  std::tie(before[i].High, before[i].Low, before[i].Pulse, before[i].Note, before[i].UnreadField1))
+            << c.name;
     }
-    EXPECT_EQ(lines, 6);
 }
 
-// Each reading comes back exactly as the line writer writes it, edge values
-// and unreadable first fields included.
-TEST_F(InsertReadingTest, ReadingsAreWrittenAsTheLineWriterWritesThem)
-{
-    const std::string before = "1969/01/01 00:00\t-32768\t32767\t0\t\r\n"
-                               "2068/12/31 23:59:59\t-5\t12345\t99\tx\r\n"
-                               "2031/05/01 08:30\t70000\tabc\t  7\tnote with  blanks \r\n"
-                               "00/02/29 12:00\t1e3\t-0.4\t2.5\t\r\n"
-                               "bad date\t1\t2\t3\t\r\n"
-                               "02/01/14 8:5\t\t\t\t\r\n";
-    writeFile(before);
-    std::vector<Reading> list;
-    int count = 0;
-    std::int16_t top = 0, bottom = 0;
-    ASSERT_TRUE(LoadLongReadings(path(), list, count, top, bottom));
-    ASSERT_EQ(count, 6);
+INSTANTIATE_TEST_SUITE_P(Cases, InsertReadingHandLines, ::testing::ValuesIn(kHandLines));
 
-    // Later than all of them, so the readings keep their order.
-    const std::string line = newLine("68/12/31 23:59");
+// All of them in one diary: each stays where it stood, the new reading goes
+// by its time between them, and a last line without a line end gets one only
+// when something follows it.
+TEST_F(InsertReadingTest, HandEditedLinesStayWhereTheyStood)
+{
+    std::string before, after;
+    for (const HandLineCase& c : kHandLines) {
+        before += c.line;
+        after += c.afterSave.empty() ? c.line : c.afterSave;
+    }
+    before += "02/01/15 07:00\t120.5\t 80\t60"; // no line end
+    writeFile(before);
+    const std::string line = newLine("02/01/15 06:00");
     ASSERT_TRUE(Save(path(), line, dialogs));
-    std::string expected;
-    for (const Reading& r : list)
-        expected += WriteReadingLine(r) + "\r\n";
-    expected += line + "\r\n";
-    EXPECT_EQ(readFile(), expected);
+    EXPECT_EQ(readFile(), after + line + "\r\n" + "02/01/15 07:00\t120.5\t 80\t60");
+
+    ASSERT_TRUE(Save(path(), newLine("02/01/15 08:00"), dialogs));
+    EXPECT_EQ(readFile(), after + line + "\r\n" + "02/01/15 07:00\t120.5\t 80\t60\r\n" +
+                              newLine("02/01/15 08:00") + "\r\n");
+}
+
+// A junk file does not grow by a written form for every line.
+TEST_F(InsertReadingTest, AJunkDiaryDoesNotGrow)
+{
+    std::string junk;
+    for (int i = 0; i < 10000; ++i)
+        junk += "a\n";
+    writeFile(junk);
+    ASSERT_TRUE(Save(path(), newLine("02/01/15 06:00"), dialogs));
+    EXPECT_EQ(readFile(), junk + newLine("02/01/15 06:00") + "\r\n");
 }
 
 // The file is read when the reading is saved, not taken from an earlier load:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "support/files.h"
 #include "support/child_process.h"
 #include "support/fixed_screen.h"
@@ -478,6 +480,27 @@ TEST_F(ModInit, NoSettingsFileGivesEveryDefault)
     m_init.SaveWork("Long", "0");
     EXPECT_EQ(test::ReadBytes(path()), "[Work]\r\nLong=0\r\n");
     EXPECT_EQ(m_init.ReadWorkNumber("Long", 7), 0);
+}
+
+// A large settings file is not read on every redraw: it is read again only
+// when it is another file or has changed.
+TEST_F(ModInit, TheFileIsReadAgainOnlyWhenItChanges)
+{
+    test::WriteBytes(path(), "[Work]\r\nSpan=3\r\n");
+    // The file must be older than the moment that tells two writes apart.
+    QThread::sleep(3);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(m_init.ReadWork("Span"), "3");
+    EXPECT_EQ(m_init.FileReads(), 1);
+
+    // Changed in place by an editor, with the same size.
+    test::WriteBytes(path(), "[Work]\r\nSpan=5\r\n");
+    EXPECT_EQ(m_init.ReadWork("Span"), "5");
+    EXPECT_EQ(m_init.FileReads(), 2);
+    // Written by the program, and replaced by a rename.
+    m_init.SaveWork("Span", "6");
+    EXPECT_EQ(m_init.ReadWork("Span"), "6");
+    EXPECT_EQ(m_init.FileReads(), 3);
 }
 
 TEST_F(ModInit, ReadWorkNumberTakesTheLeadingNumberAndDefaultsOnlyWhenEmpty)

@@ -1,7 +1,8 @@
 // Many saves in a row through the window's SaveReading, with random valid and
 // invalid entries, each checked against a small model of what the diary must
 // hold: the new line as built from the fields, placed before the first reading
-// of a later minute, and every other line in the written form.
+// of a later minute, and every other line in the written form when that form
+// holds all of it, else as it stood.
 //
 // 1,000 saves in every run; SANVELO_SOAK_SAVES=5000 asks for more.
 
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "common/calendar.h"
+#include "readings/diary_format.h"
+#include "readings/kept_lines.h"
 #include "support/program_folder.h"
 #include "support/window_controls.h"
 
@@ -87,6 +90,7 @@ struct Entry {
     bool rewritten = false;
     std::optional<DateTime> time;
     std::string line;
+    std::string end = "\r\n"; // the line end of a line kept as it stood
 };
 
 class Model {
@@ -94,39 +98,38 @@ public:
     // The diary after a save of the typed line.
     void Save(const std::string& field1, const std::string& typedValues, const int (&values)[3])
     {
-        // What the save reads: lines without a first field are dropped, the
-        // others get their time (an unreadable one that of the last readable
-        // line before it) and are rewritten in the written form.
-        std::vector<Entry> kept;
-        std::vector<DateTime> times;
-        kept.reserve(m_entries.size() + 1);
-        times.reserve(m_entries.size());
+        // What the save reads: lines without a first field hold no reading
+        // and stay where they are, the others get their time (an unreadable
+        // one that of the last readable line before it), and every line is
+        // rewritten or kept.
         DateTime lastReadable = *DateTime::fromParts(1999, 12, 30);
-        for (Entry& e : m_entries) {
-            if (e.field1.empty())
-                continue;
+        const DateTime at = ParseDateTime(field1).value_or(DateTime::zero()).truncatedToMinute();
+        std::size_t place = m_entries.size();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            Entry& e = m_entries[i];
             if (!e.rewritten)
                 Rewrite(e);
+            if (e.field1.empty())
+                continue;
             if (e.time)
                 lastReadable = *e.time;
-            times.push_back(lastReadable.truncatedToMinute());
-            kept.push_back(std::move(e));
+            if (place == m_entries.size() && lastReadable.truncatedToMinute() > at)
+                place = i;
         }
 
         Entry added{field1, typedValues, {values[0], values[1], values[2]}, ""};
         added.line = field1 + typedValues + "\r\n";
-        const DateTime at = ParseDateTime(field1).value_or(DateTime::zero()).truncatedToMinute();
-        std::size_t place = 0;
-        while (place < kept.size() && times[place] <= at)
-            ++place;
-        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(place), std::move(added));
-        m_entries = std::move(kept);
+        m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(place), std::move(added));
     }
 
-    // A line of the diary before the first save, by what it reads as.
-    void Add(const std::string& field1, int high, int low, int pulse, const std::string& note)
+    // A line of the diary before the first save, by what it reads as, and
+    // as it stands in the file.
+    void Add(const std::string& field1, int high, int low, int pulse, const std::string& note,
+             const std::string& asItStands, const std::string& end = "\r\n")
     {
         Entry e{field1, std::nullopt, {high, low, pulse}, note};
+        e.line = asItStands;
+        e.end = end;
         m_entries.push_back(std::move(e));
     }
 
@@ -146,6 +149,20 @@ private:
     // whole numbers right-aligned in four.
     static void Rewrite(Entry& e)
     {
+        e.rewritten = true;
+        // A line that is no written form yet and which the written form
+        // would not hold whole is kept as it stands (the new lines typed here
+        // stand with their line end already).
+        const std::string asItStands = e.line.ends_with("\r\n") ? e.line.substr(0, e.line.size() - 2) : e.line;
+        bool clean = false;
+        ForEachDiaryLine(asItStands, [&](const DiaryLine& line) { clean = WritesBackCleanly(line); });
+        if (auto t = ReadTakenAt(e.field1))
+            e.time = *t;
+        if (!clean) {
+            if (!e.line.ends_with("\r\n"))
+                e.line += e.end;
+            return;
+        }
         if (auto t = ParseDateTime(e.field1)) {
             const int yy = TwoDigitYear(t->year());
             e.time = ThroughTwoDigitYear(*t);
@@ -158,7 +175,6 @@ private:
         std::snprintf(values, sizeof values, "\t%4d\t%4d\t%4d\t", e.value[0], e.value[1], e.value[2]);
         e.typed.reset();
         e.line = e.field1 + values + e.note + "\r\n";
-        e.rewritten = true;
     }
 
     std::vector<Entry> m_entries;
@@ -169,8 +185,9 @@ protected:
     void SetUp() override
     {
         // A diary edited by hand: seconds, a blank line, a sixth field, a
-        // Shift JIS note and an unreadable date; the first save brings all of
-        // it into the written form.
+        // Shift JIS note, an unreadable date, decimals and values out of
+        // range; the first save brings what it can into the written form and
+        // keeps the rest as it stands.
         const std::string note = "\x92\xa9\x81\x41\x82\xdf\x82\xdc\x82\xa2"; // 朝、めまい
         folder.Write(QStringLiteral("Datafile.txt"),
                      QByteArray::fromStdString("26/12/01 08:30:45\t 128\t  84\t  72\t" + note + "\textra\r\n"
@@ -178,10 +195,11 @@ protected:
                                                "26/12/02 07:10\t135\t86\r\n"
                                                "26/1x/03 07:00\t 120\t  80\t  60\t\r\n"
                                                "26/12/03 21:00\t 120.5\t 1 2 8\t99999\t\r\n"));
-        model.Add("26/12/01 08:30:45", 128, 84, 72, note);
-        model.Add("26/12/02 07:10", 135, 86, 0, "");
-        model.Add("26/1x/03 07:00", 120, 80, 60, "");
-        model.Add("26/12/03 21:00", 120, 128, 0, "");
+        model.Add("26/12/01 08:30:45", 128, 84, 72, note, "26/12/01 08:30:45\t 128\t  84\t  72\t" + note + "\textra");
+        model.Add("", 0, 0, 0, "", "");
+        model.Add("26/12/02 07:10", 135, 86, 0, "", "26/12/02 07:10\t135\t86");
+        model.Add("26/1x/03 07:00", 120, 80, 60, "", "26/1x/03 07:00\t 120\t  80\t  60\t");
+        model.Add("26/12/03 21:00", 120, 128, 0, "", "26/12/03 21:00\t 120.5\t 1 2 8\t99999\t");
 
         window = folder.Open();
         // Every save redraws both graphs; a small window draws them quickly.

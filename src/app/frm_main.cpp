@@ -39,6 +39,7 @@
 #include "readings/diary_snapshot.h"
 #include "readings/entry_check.h"
 #include "readings/new_line.h"
+#include "readings/outside_writes.h"
 #include "shell/mod_p_wait.h"
 
 namespace sanvelo {
@@ -98,6 +99,7 @@ frmMain::frmMain(const MainContext& context)
 
     startUp();
     watchDiary();
+    startSaving();
 }
 
 frmMain::~frmMain() = default;
@@ -232,11 +234,14 @@ void frmMain::changeEvent(QEvent* event)
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    if (closeWhileSaving(event))
+        return;
     bool cancel = false;
     if (m_dirty && !m_dialogs->AskYesNo(QStringLiteral("入力に変更があります。このまま終了しますか？")))
         cancel = true;
 
     // In every case, also after No: the placement and the mode are stored.
+    waitForSettingsLock();
     m_init->SavePlacement(*m_placement, "Main");
     for (int i = 0; i <= 2; ++i)
         if (Opt[static_cast<std::size_t>(i)]->isChecked())
@@ -368,7 +373,7 @@ void frmMain::mnuShortSubClick(int index)
 
 void frmMain::mnuEditClick()
 {
-    modPWait::ShellWait(DataFilePath(m_appDir), *m_opener, *m_dialogs);
+    editWithEditor([this] { modPWait::ShellWait(DataFilePath(m_appDir), *m_opener, *m_dialogs); });
     RedrawLong();
     RedrawShort();
 }
@@ -396,6 +401,8 @@ void frmMain::moveFocusOn(QWidget* from)
 bool frmMain::txtAfterKeyPress(int index, QKeyEvent* event)
 {
     QWidget* field = txtAfter[static_cast<std::size_t>(index)];
+    if (keyWhileSaving(event))
+        return true;
     if (event->key() == Qt::Key_Down) {
         moveFocusOn(field);
         return false;
@@ -451,6 +458,8 @@ void frmMain::VScroll1Change()
 
 void frmMain::SaveReading()
 {
+    if (deferSaveWhileEditing())
+        return;
     if (!confirmTypedFields())
         return;
 
@@ -461,10 +470,9 @@ void frmMain::SaveReading()
                                               toBytes(typed(kPulseField)));
     // A save that did not reach the disk whole changes nothing here: the typed
     // values, Dirty and the status stay, so the user can try again.
-    if (const SaveResult saved = InsertReading(DataFilePath(m_appDir), line); !saved) {
-        m_dialogs->Tell(saved.message());
+    const SaveResult saved = saveLine(line);
+    if (!afterSave(saved, line))
         return;
-    }
 
     RedrawLong();
     RedrawShort();
@@ -473,8 +481,9 @@ void frmMain::SaveReading()
     txtAfter[kHighField]->setFocus();
     for (std::size_t i : {kHighField, kLowField, kPulseField})
         txtAfter[i]->clear();
-    showReadout(lblstatus, QStringLiteral("OK"));
-    announce(QStringLiteral("OK"));
+    const QString status = savedStatus(saved);
+    showReadout(lblstatus, status);
+    announce(status);
     m_dirty = false;
     // The next reading of the same occasion gets the same date and time;
     // they are the program's again, to be filled anew once they are old.

@@ -9,7 +9,10 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/calendar.h"
@@ -24,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 class QWidget;
 
 namespace sanvelo {
@@ -39,6 +43,8 @@ class FileWatch;
 class FocusRing;
 class HelpViewer;
 class QWidgetPlacement;
+class ReplacedDiaries;
+class SaveResult;
 class Screen;
 class modLongGraph;
 class modShortGraph;
@@ -152,6 +158,28 @@ private:
     void watchDiary();
     void diaryChangedOnDisk();
 
+    // Writing the diary beside other programs (frm_main_saving.cpp): the
+    // editor opened by 編集, another copy holding the lock, readings another
+    // program dropped, bytes appended to a replaced diary.
+    void startSaving();
+    void mergeAppended();
+    // True when the editor runs: the save waits for it, the values stay.
+    bool deferSaveWhileEditing();
+    void editWithEditor(const std::function<void()>& openAndWait);
+    // Saves the line, waiting for the lock off the event loop.
+    SaveResult saveLine(const std::string& line);
+    void setWaitingForSave(bool waiting);
+    // Keys while a save waits: Esc gives up, Enter does nothing. True when taken.
+    bool keyWhileSaving(QKeyEvent* event);
+    // Tells what went wrong, or remembers the saved line; true when saved.
+    bool afterSave(const SaveResult& result, const std::string& line);
+    QString savedStatus(const SaveResult& result) const;
+    void offerBackDroppedReadings();
+    // The close while a save waits; true when it has handled the event.
+    bool closeWhileSaving(QCloseEvent* event);
+    void closeWhenSaveEnds();
+    void waitForSettingsLock();
+
     // Handlers.
     void OptClick(int index);
     void chkPalseClick();
@@ -235,6 +263,15 @@ private:
     QString m_filledDate;
     QString m_filledTime;
     DateTime m_filledAt;
+
+    std::unique_ptr<ReplacedDiaries> m_replaced;
+    QTimer* m_mergeTimer = nullptr;
+    int m_editorsOpen = 0;
+    bool m_saveAfterEditor = false;
+    bool m_saving = false;
+    std::atomic<bool> m_cancelSave{false};
+    // The lines this window saved in this session, until a change drops them.
+    std::vector<std::string> m_savedLines;
 
     bool m_dirty = false;
     bool m_loaded = false;

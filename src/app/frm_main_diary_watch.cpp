@@ -28,6 +28,9 @@ void frmMain::diaryChangedOnDisk()
     // Older readings that came with the change (a diary that appeared, a
     // sync that brought earlier months) give earlier start days to choose.
     BuildMenus();
+    // A program that replaced the diary with an older copy may have dropped
+    // readings saved here.
+    offerBackDroppedReadings();
 }
 
 } // namespace sanvelo

@@ -21,6 +21,7 @@ bool askYesNo(QWidget* owner, const QString& text, QMessageBox::StandardButton b
 {
     QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(byDefault);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 } // namespace

@@ -170,9 +170,21 @@ bool writableKey(std::string_view name)
 
 } // namespace
 
+std::optional<std::string> ReadProfileText(const QString& file) { return readAll(file); }
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view deflt, std::size_t bufferSize,
                                     const QString& file)
+{
+    if (bufferSize == 0)
+        return {};
+    const std::optional<std::string> text = readAll(file);
+    return GetPrivateProfileStringFromText(section, key, deflt, bufferSize, text ? &*text : nullptr);
+}
+
+std::string GetPrivateProfileStringFromText(std::string_view section, std::string_view key,
+                                            std::string_view deflt, std::size_t bufferSize,
+                                            const std::string* text)
 {
     if (bufferSize == 0)
         return {};
@@ -180,7 +192,6 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     key = trim(cString(key));
     std::string_view result = cString(deflt);
 
-    std::optional<std::string> text = readAll(file);
     if (text) {
         std::string_view all = *text;
         bool inSection = false;
@@ -216,6 +227,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     const FolderLock lock(file);
     if (!lock.Held())
         return false;
+    // What a killed write of this file left beside it goes, now that no
+    // other copy is writing.
+    if (lock.Exclusive())
+        RemoveOwnTemporaries(file);
 
     std::string text;
     if (std::optional<std::string> old = readAll(file)) {
@@ -278,7 +293,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
     // Checked before it commits: a disk that fills up while the new file is
     // written leaves the old one whole, with the user's span and placement.
-    return ReplaceFileDurably(file, updated);
+    return ReplaceFileDurably(file, updated) != Durability::Failed;
 }
 
 } // namespace sanvelo

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ namespace sanvelo {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view deflt, std::size_t bufferSize,
                                     const QString& file);
+
+// The same from the file's text, already read; readProfileText reads it
+// (nothing when it cannot be read or is no regular file).
+std::string GetPrivateProfileStringFromText(std::string_view section, std::string_view key,
+                                            std::string_view deflt, std::size_t bufferSize,
+                                            const std::string* text);
+std::optional<std::string> ReadProfileText(const QString& file);
 
 // Stores value under key in section of file, replacing the first existing
 // value or appending "key=value" after the last non-blank line of the section;

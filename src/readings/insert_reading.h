@@ -2,7 +2,12 @@
 
 // Writing a new reading into the diary file.
 
+#include <QByteArray>
 #include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string_view>
 
 namespace sanvelo {
@@ -16,6 +21,8 @@ public:
         CannotWrite, // cannot be read or written, or is no regular file
         Busy,        // another copy of the program kept the diary past the wait
         Utf16,       // UTF-16 text, which a rewrite would turn into zeros
+        KeptChanging, // other programs changed it again before every attempt's rename
+        Cancelled,   // the user gave up waiting for another copy
     };
 
     SaveResult(Outcome outcome) : m_outcome(outcome) {}
@@ -24,14 +31,58 @@ public:
     // The message box text, naming the diary; empty for Saved.
     QString message() const;
 
+    // Saved, but the folder could not be synced after the rename: the diary
+    // holds the reading now, but a power cut could still take it back.
+    bool FolderNotSynced() const { return m_folderNotSynced; }
+    void SetFolderNotSynced() { m_folderNotSynced = true; }
+    // What the window says about that.
+    QString warning() const;
+
 private:
     Outcome m_outcome;
+    bool m_folderNotSynced = false;
+};
+
+class ReplacedDiaries;
+
+// The steps of a save, for tests that pause it or write into the diary there.
+enum class SaveStep {
+    Locked,  // the folder's lock is held, nothing read yet
+    Read,    // the diary is read and its new content made
+    Written, // the new content is written and synced beside the diary
+    Checked, // the diary was found to be the file read, right before the rename
+    InPlace, // renamed, and the file it replaced found to be the one read
+    Replaced, // the folder synced: the save is done
+};
+
+// What a save works with besides the diary.
+struct SaveContext {
+    // Replaced diaries to take appended bytes from, and to watch the one this
+    // save replaces; none when nullptr.
+    ReplacedDiaries* replaced = nullptr;
+    // How long to wait for another copy of the program holding the lock.
+    std::chrono::milliseconds lockWait{3000};
+    // Set from another thread to give up waiting for the lock.
+    const std::atomic<bool>* cancel = nullptr;
+    // Tests only.
+    std::function<void(SaveStep)> onStep;
+    int (*syncFolder)(int fd) = nullptr;
 };
 
 // Rewrites the data file with LineText (a line without its line end) placed by
 // its time: before the first reading, in file order, that lies in a later
-// minute; after all of them when there is none. Every other reading is written
-// back in the written form, every line ending in CR LF.
+// minute; after all of them when there is none. Every other line goes back as
+// readings/kept_lines.h says: in the written form ending in CR LF when that
+// loses nothing, else byte for byte.
+//
+// Other programs do not take the lock. Right before the rename, the diary
+// must still be the file read (the same device, inode, size, modification
+// and change times, and bytes); when it is not, it is read again and the
+// insert done again. Where the file system exchanges names, a file another
+// program put in place between that check and the rename is found after it
+// and the exchange undone and done again. Bytes a program appends to the
+// replaced file through a handle it still holds are merged by a later save
+// (MergeAppended) when `context.replaced` watches them.
 //
 // The file is read afresh here, under the lock that serialises the saves of
 // every copy of the program in the folder, so lines another program added
@@ -43,6 +94,14 @@ private:
 // the file cannot be read or written (a read-only file or folder, a full
 // disk, any write error, something that is not a regular file), it is UTF-16
 // text, or another copy of the program keeps it busy.
-SaveResult InsertReading(const QString& dataPath, std::string_view LineText);
+SaveResult InsertReading(const QString& dataPath, std::string_view LineText, const SaveContext& context = {});
+
+// A save without a new line that takes the bytes appended to replaced diaries
+// into the diary; Saved at once when there are none.
+SaveResult MergeAppended(const QString& dataPath, const SaveContext& context);
+
+// The diary's new bytes: `old` (a file's bytes) with `appended` added at its
+// end as lines of their own, and LineText placed by its time when given.
+QByteArray RewriteDiary(std::string_view old, std::string_view appended, const std::string_view* LineText);
 
 } // namespace sanvelo

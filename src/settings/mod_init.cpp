@@ -6,6 +6,7 @@
 #include "settings/placement_window.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -46,12 +47,29 @@ std::string modInit::WriteIni(std::string_view section, std::string_view key,
     return {};
 }
 
-std::string modInit::ReadSetting(std::string_view section, std::string_view key) const
+const std::string* modInit::settingsText() const
 {
-    return ReadIni(section, key, m_settingsPath);
+    const FileIdentity now = IdentityOfPath(m_settingsPath);
+    if (!m_cache.valid || !now.Unchanged(m_cache.identity)) {
+        m_cache.text = ReadProfileText(m_settingsPath);
+        ++m_fileReads;
+        // A file that changed while it was read is read again next time; so
+        // is one changed in the last two seconds, as the file system's clock
+        // may not tell two writes of one moment apart.
+        m_cache.identity = now;
+        const auto age = std::chrono::system_clock::now() -
+                         std::chrono::system_clock::time_point(std::chrono::seconds(now.changed.tv_sec));
+        m_cache.valid = IdentityOfPath(m_settingsPath).Unchanged(now) && age > std::chrono::seconds(2);
+    }
+    return m_cache.text ? &*m_cache.text : nullptr;
 }
 
-std::string modInit::ReadWork(std::string_view key) const { return ReadIni(kWork, key, m_settingsPath); }
+std::string modInit::ReadSetting(std::string_view section, std::string_view key) const
+{
+    return std::string(upToNul(GetPrivateProfileStringFromText(section, key, "", kValueBuffer, settingsText())));
+}
+
+std::string modInit::ReadWork(std::string_view key) const { return ReadSetting(kWork, key); }
 
 double modInit::ReadWorkNumber(std::string_view key, double deflt) const
 {

@@ -1,14 +1,19 @@
 #pragma once
 
 // modInit: the settings file (options and window placements) and the routines
-// that store and restore a window's placement in it. Nothing is cached: every
-// read and every write goes to the file at once, so another program's change is
-// seen by the next read.
+// that store and restore a window's placement in it. Every write goes to the
+// file at once. Reads look at what the file is (device, inode, size,
+// modification and change times) and read it again only when that changed, so
+// another program's change is seen by the next read and a large file is not
+// read on every redraw.
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/file_safety.h"
 
 namespace sanvelo {
 
@@ -51,9 +56,22 @@ public:
     // Centres the window on the whole primary screen, keeping its size.
     void CenterForm(PlacementWindow& window) const;
 
+    // How often the file was read so far.
+    int FileReads() const { return m_fileReads; }
+
 private:
+    // The file's text as last read, and what the file was then.
+    const std::string* settingsText() const;
+
     QString m_settingsPath;
     const Screen& m_screen;
+    struct Cache {
+        bool valid = false;
+        FileIdentity identity;
+        std::optional<std::string> text;
+    };
+    mutable Cache m_cache;
+    mutable int m_fileReads = 0;
 };
 
 } // namespace sanvelo
