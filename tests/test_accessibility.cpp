@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/help_viewer.h"
 #include "graphs/graph_description.h"
@@ -953,8 +954,9 @@ TEST(Keyboard, AGraphTakesOnlyItsCursorKeys)
     sanvelo::test::FixedScreen screen;
     CanvasWidget graph(screen);
     graph.resize(200, 100);
-    QList<int> taken;
-    QObject::connect(&graph, &CanvasWidget::cursorKeyPressed, &graph, [&](int key) { taken << key; });
+    // A std::vector: Qt 6.4 compares two empty QLists through memcmp on null.
+    std::vector<int> taken;
+    QObject::connect(&graph, &CanvasWidget::cursorKeyPressed, &graph, [&](int key) { taken.push_back(key); });
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -974,7 +976,7 @@ TEST(Keyboard, AGraphTakesOnlyItsCursorKeys)
         taken.clear();
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
         QApplication::sendEvent(&graph, &press);
-        EXPECT_EQ(taken, k.takes ? QList<int>{k.key} : QList<int>{});
+        EXPECT_EQ(taken, k.takes ? std::vector<int>{k.key} : std::vector<int>{});
         EXPECT_EQ(press.isAccepted(), k.takes);
     }
 }

@@ -102,7 +102,14 @@ frmMain::frmMain(const MainContext& context)
     startSaving();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The graphs lose their focus while the window's children are deleted,
+    // after this object's own part is gone: they must not call back into it.
+    for (CanvasWidget* graph : {picLongGraph, picShortGraph})
+        if (graph)
+            disconnect(graph, nullptr, this, nullptr);
+}
 
 const DiarySnapshot& frmMain::Snapshot() const { return m_diary->Snapshot(); }
 
