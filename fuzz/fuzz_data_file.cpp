@@ -168,11 +168,12 @@ void CheckByTheRules(std::string_view bytes, const Loaded& loaded)
 }
 
 // InsertReading over a file of these bytes, whose long load gave `list`. A
-// UTF-16 file is left as it is, with a message that says so; any other is
-// written as the list's readings in the written form with the new line (the
-// middle reading again, so same-minute readings are met) before the first
-// reading of a later minute, after a UTF-8 byte-order mark where the file had
-// one.
+// UTF-16 file is left as it is, with a message that says so. Any other keeps
+// every reading it held, read back the same, with the new one (the middle
+// reading again, so same-minute readings are met) before the first reading of
+// a later minute, after a UTF-8 byte-order mark where the file had one. Which
+// lines are rewritten in the written form and which stay byte for byte is
+// the table test's to pin; here every reading must survive either way.
 void CheckInsert(const QString& path, std::string_view fileBytes, const std::vector<Reading>& list)
 {
     std::string newLine = "02/01/14 08:30\t 128\t  84\t  72\t";
@@ -181,27 +182,37 @@ void CheckInsert(const QString& path, std::string_view fileBytes, const std::vec
         copy.Note = "*";
         newLine = WriteReadingLine(copy);
     }
+    // A line that itself begins with a byte-order mark would read differently
+    // as the file's first line, where the reader passes over the mark.
+    if (newLine.starts_with(kByteOrderMark))
+        newLine = "02/01/14 08:30\t 128\t  84\t  72\t";
     const SaveResult saved = InsertReading(path, newLine);
     const std::string after = ScratchFolder::Read(path);
     if (IsUtf16Text(fileBytes)) {
         FUZZ_CHECK(saved.outcome() == SaveResult::Utf16 && after == fileBytes, "a UTF-16 file was rewritten");
         return;
     }
+    FUZZ_CHECK(static_cast<bool>(saved), "InsertReading failed: " + saved.message().toStdString());
+    FUZZ_CHECK(!fileBytes.starts_with(kByteOrderMark) || after.starts_with(kByteOrderMark),
+               "the byte-order mark was lost: " + Shown(after));
+
     const DateTime newTime =
         ParseDateTime(std::string_view(newLine).substr(0, newLine.find('\t'))).value_or(DateTime::zero());
-    std::string expected(fileBytes.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view());
-    bool placed = false;
-    for (const Reading& r : list) {
-        if (!placed && r.TakenAt.truncatedToMinute() > newTime.truncatedToMinute()) {
-            expected += newLine + "\r\n";
-            placed = true;
-        }
-        expected += WriteReadingLine(r) + "\r\n";
-    }
-    if (!placed)
-        expected += newLine + "\r\n";
-    FUZZ_CHECK(static_cast<bool>(saved), "InsertReading failed: " + saved.message().toStdString());
-    FUZZ_CHECK(after == expected, "InsertReading wrote " + Shown(after) + "\nexpected " + Shown(expected));
+    std::size_t at = 0;
+    while (at < list.size() && list[at].TakenAt.truncatedToMinute() <= newTime.truncatedToMinute())
+        ++at;
+    // Read with unreadable dates on the zero date, so that a reading's time
+    // does not hang on the line before it, which the insert may change.
+    std::vector<Reading> expected = ReadDiary(fileBytes, UnreadDate::ZeroDate);
+    const std::vector<Reading> added = ReadDiary(newLine + "\r\n", UnreadDate::ZeroDate);
+    FUZZ_CHECK(added.size() == 1 && expected.size() == list.size(), "the new line or the list");
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), added.front());
+    const std::vector<Reading> got = ReadDiary(after, UnreadDate::ZeroDate);
+    FUZZ_CHECK(got.size() == expected.size(), std::to_string(got.size()) + " readings after the insert, expected " +
+                                                  std::to_string(expected.size()) + ": " + Shown(after));
+    for (std::size_t i = 0; i < got.size(); ++i)
+        FUZZ_CHECK(SameReading(got[i], expected[i]),
+                   "reading " + std::to_string(i) + ": " + Describe(got[i]) + " vs " + Describe(expected[i]));
 }
 
 } // namespace

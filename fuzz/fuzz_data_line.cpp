@@ -101,10 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectShort.push_back(s);
     }
 
-    std::string text, crLfText;
+    std::string text;
     for (std::size_t i = 0; i < written.size(); ++i) {
         text += WriteReadingLine(written[i]) + LineEnd(lineEnds, static_cast<int>(i));
-        crLfText += WriteReadingLine(written[i]) + "\r\n";
     }
     const QString path = Scratch().Path(kDataFileName);
     ScratchFolder::Write(path, text);
@@ -131,8 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // InsertReading's whole-file build against WriteReadingLine: a new line at
-    // the end of the window goes after every reading.
+    // InsertReading with a new line at the end of the window: it goes after
+    // every reading, and every reading before it reads back as written,
+    // whether its line was rewritten or kept as it stood.
     const std::string newLine = "68/12/31 23:59\t   1\t   2\t   3\t";
     if (IsUtf16Text(text)) {
         // NULs in most notes: the file is taken for UTF-16 and left alone.
@@ -141,18 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(static_cast<bool>(InsertReading(path, newLine)), "InsertReading failed");
-    std::string expected;
-    bool placed = false;
-    for (const Reading& r : longList) {
-        if (!placed && r.TakenAt.truncatedToMinute() > *DateTime::fromParts(2068, 12, 31, 23, 59)) {
-            expected += newLine + "\r\n";
-            placed = true;
-        }
-        expected += WriteReadingLine(r) + "\r\n";
-    }
-    if (!placed)
-        expected += newLine + "\r\n";
     const std::string after = ScratchFolder::Read(path);
-    FUZZ_CHECK(after == crLfText + newLine + "\r\n" && after == expected, Shown(after));
+    FUZZ_CHECK(after.ends_with(newLine + "\r\n"), "the new line is not last: " + Shown(after));
+    const std::string before = after.substr(0, after.size() - newLine.size() - 2);
+    const std::vector<Reading> againLong = ReadDiary(before, UnreadDate::LastReadable);
+    const std::vector<Reading> againShort = ReadDiary(before, UnreadDate::ZeroDate);
+    FUZZ_CHECK(againLong.size() == written.size() && againShort.size() == written.size(),
+               "readings lost or gained by the save: " + Shown(after));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        using Pair = std::pair<const Reading*, const Reading*>;
+        for (const auto& [got, want] : {Pair{&againLong[i], &expectLong[i]}, Pair{&againShort[i], &expectShort[i]}}) {
+            FUZZ_CHECK(got->TakenAt == want->TakenAt && got->High == want->High && got->Low == want->Low &&
+                           got->Pulse == want->Pulse && got->Note == want->Note &&
+                           got->UnreadField1 == want->UnreadField1,
+                       "after the save " + Describe(*got) + "\nexpected " + Describe(*want) + "\nfrom " + Shown(after));
+        }
+    }
     return 0;
 }
