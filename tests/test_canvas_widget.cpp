@@ -1,9 +1,11 @@
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "graphs/mod_long_graph.h"
 #include "platform/canvas_widget.h"
@@ -11,6 +13,8 @@
 #include "readings/diary_snapshot.h"
 #include "support/fixed_clock.h"
 #include "support/fixed_screen.h"
+#include "support/image_difference.h"
+#include "support/reference_canvas.h"
 
 namespace sanvelo {
 namespace {
@@ -270,6 +274,75 @@ TEST_F(CanvasWidgetTest, LongGraphPixelsLieWhereTheGeometryPutsThem)
     // The day lines stand on the baseline and reach the top of the plot.
     EXPECT_EQ(at(column(2, 0), row(60)), olive);
     EXPECT_EQ(at(column(2, 0), row(175)), olive);
+}
+
+
+// At 150 % the image has the screen's pixels: every line is one screen pixel
+// wide, as a plain canvas of one and a half times the pixels at two thirds of
+// the twips draws it, and painting shows the image one to one. (An image of the
+// widget's size stretched by 1.5 shows lines one and two pixels wide by turns.)
+TEST(CanvasWidgetScaled, AtOneAndAHalfLinesAreOneScreenPixelAndShownOneToOne)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("1.5"))
+        GTEST_SKIP() << "runs in the child at 150 %";
+    FixedScreen screen; // 15 twips to the device-independent pixel
+    CanvasWidget canvas(screen);
+    canvas.resize(200, 100);
+    canvas.show();
+    ASSERT_EQ(canvas.devicePixelRatioF(), 1.5);
+    ASSERT_EQ(canvas.image().size(), QSize(300, 150));
+    EXPECT_FLOAT_EQ(canvas.Width(), 3000.0f);
+
+    test::ReferenceCanvas plain(300, 150, 10.0, canvas.ButtonFaceColor());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-200.0f, 3200.0f), y(-200.0f, 1700.0f);
+    for (Canvas* k : {static_cast<Canvas*>(&canvas), static_cast<Canvas*>(&plain)}) {
+        std::mt19937 same = rng;
+        k->Cls();
+        k->SetForeColor(0x0000FFFF);
+        for (int i = 0; i < 200; ++i)
+            k->Line(x(same), y(same), x(same), y(same));
+        k->SetDrawStyle(DrawStyle::Dotted);
+        k->SetForeColor(0x0000FF00);
+        k->Line(0.0f, 745.0f, 3000.0f, 745.0f);
+        k->SetDrawStyle(DrawStyle::Solid);
+        k->PSet(1234.0f, 567.0f);
+    }
+    EXPECT_EQ(test::ImageDifference(canvas.image(), plain.image()), "");
+
+    // A flat line is one pixel high in every column it crosses.
+    canvas.Cls();
+    canvas.SetForeColor(0x0000FFFF);
+    canvas.Line(0.0f, 700.0f, 2985.0f, 760.0f);
+    const QImage& drawn = canvas.image();
+    for (int column = 0; column < drawn.width(); ++column) {
+        int lit = 0;
+        for (int row = 0; row < drawn.height(); ++row)
+            lit += drawn.pixel(column, row) == kYellow;
+        EXPECT_EQ(lit, 1) << "column " << column;
+    }
+
+    QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), drawn.size());
+    shown.setDevicePixelRatio(1.0);
+    EXPECT_EQ(test::ImageDifference(shown, drawn), "");
+}
+
+TEST(CanvasWidgetScaled, RunAtOneAndAHalf)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("1.5"))
+        GTEST_SKIP() << "this run is the one at 150 %";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CanvasWidgetScaled.AtOneAndAHalf*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
 }
 
 } // namespace

@@ -82,13 +82,15 @@ QAccessibleInterface* chartAccessible(const QString& className, QObject* object)
 
 CanvasWidget::CanvasWidget(const Screen& screen, QWidget* parent)
     : QWidget(parent),
-      m_map(screen.TwipsPerPixelX() > 0 ? screen.TwipsPerPixelX() : 15.0,
-            screen.TwipsPerPixelY() > 0 ? screen.TwipsPerPixelY() : 15.0),
+      m_tppX(screen.TwipsPerPixelX() > 0 ? screen.TwipsPerPixelX() : 15.0),
+      m_tppY(screen.TwipsPerPixelY() > 0 ? screen.TwipsPerPixelY() : 15.0),
+      m_map(m_tppX, m_tppY),
       m_metricsDevice(1, 1, QImage::Format_RGB32),
       m_font(QApplication::font()),
       m_metrics(m_font)
 {
-    setResolution(m_metricsDevice);
+    // Texts are measured in the widget's pixels, whatever the screen's are.
+    setResolution(m_metricsDevice, m_tppX, m_tppY);
     m_font.setPointSizeF(8.0);
     m_metrics = QFontMetricsF(m_font, &m_metricsDevice);
     stateChanged();
@@ -127,15 +129,19 @@ void CanvasWidget::paintEvent(QPaintEvent* event)
     m_updateRequested = false;
     QPainter p(this);
     const QRect r = event->rect();
-    if (m_image.isNull())
+    if (m_image.isNull()) {
         p.fillRect(r, toQColor(BackColour));
-    else
-        p.drawImage(r, m_image, r);
+    } else {
+        // One image pixel to one screen pixel; the painter keeps to the
+        // region that needs painting.
+        p.drawImage(QRectF(0, 0, m_image.width() / m_ratio, m_image.height() / m_ratio), m_image);
+    }
 
-    // Over the image: the keyboard's cursor and the focus frame.
+    // Over the image: the keyboard's cursor, one screen pixel wide like the
+    // graphs' lines, and the focus frame.
     if (m_cursorX) {
-        const int x = static_cast<int>(std::lround(*m_cursorX / twipsPerPixelX()));
-        p.fillRect(QRect(x, 0, 1, height()), CursorColour());
+        const double x = std::round(*m_cursorX / m_map.twipsPerPixelX());
+        p.fillRect(QRectF(x / m_ratio, 0, 1 / m_ratio, height()), CursorColour());
     }
     if (hasFocus()) {
         const QColor c = FocusColour();
@@ -214,32 +220,50 @@ const QImage& CanvasWidget::image() const
     return m_image;
 }
 
+QSize CanvasWidget::imageSize(double ratio) const
+{
+    // Every screen pixel the widget covers, a part of one included.
+    auto cover = [ratio](int pixels) { return static_cast<int>(std::ceil(pixels * ratio - 1e-9)); };
+    return QSize(cover(width()), cover(height()));
+}
+
 void CanvasWidget::fitImage() const
 {
     // A hidden widget gets its resize event only when it is shown; drawing
     // before that must already go into an image of the widget's size.
-    const QSize size = this->size();
-    if (m_image.size() == size || (size.isEmpty() && m_image.isNull()))
+    const double shown = devicePixelRatioF();
+    const double ratio = shown > 0 && std::isfinite(shown) ? shown : 1.0;
+    const QSize size = imageSize(ratio);
+    m_fitted = this->size();
+    if (ratio == m_ratio && (m_image.size() == size || (size.isEmpty() && m_image.isNull())))
         return;
     settle();
+    const double oldRatio = m_ratio;
+    if (ratio != m_ratio) {
+        m_ratio = ratio;
+        m_map = PixelMapping(m_tppX / ratio, m_tppY / ratio);
+    }
     QImage next;
     if (!size.isEmpty()) {
         next = QImage(size, QImage::Format_RGB32);
-        setResolution(next);
+        setResolution(next, m_map.twipsPerPixelX(), m_map.twipsPerPixelY());
         next.fill(toQColor(BackColour));
         if (!m_image.isNull()) {
+            // Moved to a screen of another ratio, the old drawing stands in
+            // at its size until the next redraw.
             QPainter copy(&next);
-            copy.drawImage(0, 0, m_image);
+            copy.drawImage(QRectF(0, 0, m_image.width() * ratio / oldRatio, m_image.height() * ratio / oldRatio),
+                           m_image);
         }
     }
     m_image = next;
 }
 
-void CanvasWidget::setResolution(QImage& image) const
+void CanvasWidget::setResolution(QImage& image, double twipsPerPixelX, double twipsPerPixelY)
 {
-    // Points become pixels at the screen's resolution, as on the widget itself.
-    image.setDotsPerMeterX(static_cast<int>(std::lround(kTwipsPerInch / twipsPerPixelX() / kMetresPerInch)));
-    image.setDotsPerMeterY(static_cast<int>(std::lround(kTwipsPerInch / twipsPerPixelY() / kMetresPerInch)));
+    // Points become pixels at the resolution of the pixels drawn.
+    image.setDotsPerMeterX(static_cast<int>(std::lround(kTwipsPerInch / twipsPerPixelX / kMetresPerInch)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(kTwipsPerInch / twipsPerPixelY / kMetresPerInch)));
 }
 
 void CanvasWidget::settle() const
@@ -436,7 +460,8 @@ int CanvasWidget::PixelColumn(float x) const
 {
     // The rasteriser sets the lines between inside pixels of a one-pixel
     // solid pen: a line in one column is every pixel between its ends.
-    if (!m_directPen || !LineRasteriser::fits(width(), height()))
+    fitImage();
+    if (!m_directPen || !LineRasteriser::fits(m_image.width(), m_image.height()))
         return kNoColumn;
     const double px = m_map.toPixelX(x);
     return PixelMapping::near(px) ? static_cast<int>(px) : kNoColumn;
@@ -444,11 +469,12 @@ int CanvasWidget::PixelColumn(float x) const
 
 bool CanvasWidget::PixelInside(float x, float y) const
 {
-    if (!m_directPen || !LineRasteriser::fits(width(), height()))
+    fitImage();
+    if (!m_directPen || !LineRasteriser::fits(m_image.width(), m_image.height()))
         return false;
     const double px = m_map.toPixelX(x), py = m_map.toPixelY(y);
     // False for NaN too.
-    return px >= 0.0 && px < width() && py >= 0.0 && py < height();
+    return px >= 0.0 && px < m_image.width() && py >= 0.0 && py < m_image.height();
 }
 
 const CanvasWidget::Label& CanvasWidget::label(const std::string& text)

@@ -4,6 +4,12 @@
 // image of its size, draws into it in twips, and only shows that image when it
 // paints, so what is on screen is always the result of the last redraw.
 //
+// The image has the screen's own pixels: at 150 % a widget 100 pixels wide
+// keeps an image 150 pixels wide, drawn with two thirds of the twips to a
+// pixel, and shown one to one. A line is then one screen pixel wide all along;
+// an image of the widget's size stretched by one and a half would show it one
+// and two pixels wide by turns.
+//
 // A redraw of a long diary is tens of thousands of one-pixel solid lines, most
 // of them a few pixels long and many inside one pixel column. Those go to the
 // line rasteriser, which sets them straight into the image's scanlines where
@@ -31,7 +37,8 @@ class Screen;
 class CanvasWidget final : public QWidget, public Canvas {
     Q_OBJECT
 public:
-    // Twips per pixel are taken from the screen once, here.
+    // Twips per pixel (of the widget's own, device-independent pixels) are
+    // taken from the screen once, here.
     explicit CanvasWidget(const Screen& screen, QWidget* parent = nullptr);
     ~CanvasWidget() override;
 
@@ -57,10 +64,14 @@ public:
     int PixelColumn(float x) const override;
     bool PixelInside(float x, float y) const override;
 
-    // The kept image as it stands (for tests and screenshots).
+    // The kept image as it stands (for tests and screenshots), in the
+    // screen's pixels.
     const QImage& image() const;
-    double twipsPerPixelX() const { return m_map.twipsPerPixelX(); }
-    double twipsPerPixelY() const { return m_map.twipsPerPixelY(); }
+    // Twips per pixel of the widget (device-independent) and of its image.
+    double twipsPerPixelX() const { return m_tppX; }
+    double twipsPerPixelY() const { return m_tppY; }
+    double twipsPerImagePixelX() const { return m_map.twipsPerPixelX(); }
+    double twipsPerImagePixelY() const { return m_map.twipsPerPixelY(); }
 
     static QColor toQColor(Colour c);
     static Colour fromQColor(const QColor& c);
@@ -97,9 +108,13 @@ protected:
 private:
     using Pixel = PixelMapping::Pixel;
 
-    // The image in the widget's size, the old drawing kept at the top left.
+    // The image in the widget's size in the screen's pixels, the old drawing
+    // kept at the top left.
     void fitImage() const;
-    void setResolution(QImage& image) const;
+    // The widget's size in the screen's pixels, at the ratio the image is
+    // drawn for.
+    QSize imageSize(double ratio) const;
+    static void setResolution(QImage& image, double twipsPerPixelX, double twipsPerPixelY);
     // Sets what the rasteriser holds back, closes the painter and lets go of
     // the pixels: the image is complete and may be shown, copied or replaced.
     void settle() const;
@@ -112,7 +127,7 @@ private:
     // True when the rasteriser draws into the current image.
     bool beginDirect()
     {
-        if (m_raster.attached() && width() == m_raster.width() && height() == m_raster.height())
+        if (m_raster.attached() && size() == m_fitted)
             return true;
         return startDirect();
     }
@@ -123,7 +138,16 @@ private:
     QPainter* painter();
     void drawPixelLine(double x1, double y1, double x2, double y2);
 
-    PixelMapping m_map;
+    // Twips per device-independent pixel, from the screen.
+    double m_tppX;
+    double m_tppY;
+    // Screen pixels per widget pixel the image is drawn for, and the mapping
+    // of twips to the image's pixels at that ratio. They change together,
+    // only when the image is replaced.
+    mutable double m_ratio = 1.0;
+    mutable PixelMapping m_map;
+    // The widget's size the image was made for.
+    mutable QSize m_fitted;
     // The pixels of the image for one-pixel solid lines; detached while the
     // image may be shared with a copy handed out.
     mutable LineRasteriser m_raster;
