@@ -161,16 +161,20 @@ void frmMain::describeLongGraph()
             mode = b->text().toStdString();
     m_longCursor = -1;
     picLongGraph->SetKeyboardCursor(std::nullopt);
-    picLongGraph->setAccessibleDescription(QString::fromStdString(
-        LongGraphDescription(mode, m_long->LongStart(), m_long->LongDays(), Snapshot().LongReadings)));
+    picLongGraph->SetDescription([this, mode] {
+        return QString::fromStdString(
+            LongGraphDescription(mode, m_long->LongStart(), m_long->LongDays(), Snapshot().LongReadings));
+    });
 }
 
 void frmMain::describeShortGraph()
 {
     m_shortCursor = -1;
     picShortGraph->SetKeyboardCursor(std::nullopt);
-    picShortGraph->setAccessibleDescription(QString::fromStdString(ShortGraphDescription(
-        m_short->ShortStart(), m_short->ShortSpan(), chkPalse->isChecked(), Snapshot().ShortReadings)));
+    picShortGraph->SetDescription([this, pulse = chkPalse->isChecked()] {
+        return QString::fromStdString(ShortGraphDescription(m_short->ShortStart(), m_short->ShortSpan(), pulse,
+                                                            Snapshot().ShortReadings));
+    });
 }
 
 } // namespace sanvelo

@@ -70,11 +70,23 @@ bool clipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, do
     return true;
 }
 
-// A canvas is a chart to assistive tools, not an empty pane.
+// A canvas is a chart to assistive tools, not an empty pane, and describes
+// what it shows.
+class ChartAccessible final : public QAccessibleWidget {
+public:
+    explicit ChartAccessible(CanvasWidget* canvas) : QAccessibleWidget(canvas, QAccessible::Chart) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description)
+            return static_cast<const CanvasWidget*>(widget())->Description();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* chartAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String(CanvasWidget::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+        return new ChartAccessible(static_cast<CanvasWidget*>(object));
     return nullptr;
 }
 
@@ -151,6 +163,23 @@ void CanvasWidget::paintEvent(QPaintEvent* event)
         p.fillRect(QRect(0, 0, w, height()), c);
         p.fillRect(QRect(width() - w, 0, w, height()), c);
     }
+}
+
+void CanvasWidget::SetDescription(std::function<QString()> describe)
+{
+    m_describe = std::move(describe);
+    m_description.reset();
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString CanvasWidget::Description() const
+{
+    if (!m_describe)
+        return accessibleDescription();
+    if (!m_description)
+        m_description = m_describe();
+    return *m_description;
 }
 
 void CanvasWidget::SetKeyboardCursor(std::optional<float> xTwips)

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -75,6 +76,13 @@ public:
 
     static QColor toQColor(Colour c);
     static Colour fromQColor(const QColor& c);
+
+    // What a screen reader hears as the graph's description, worked out only
+    // when one asks: it goes over every reading shown, which a diary of a
+    // million readings should not pay for at every redraw nobody listens to.
+    // Setting it tells assistive tools the description changed.
+    void SetDescription(std::function<QString()> describe);
+    QString Description() const;
 
     // The keyboard's cursor over the graph: a line across it at x (twips),
     // or none. It is shown over the kept image, never drawn into it, so the
@@ -178,6 +186,8 @@ private:
     int m_drawWidth = 1;
     float m_x = 0, m_y = 0;
     std::optional<float> m_cursorX;
+    std::function<QString()> m_describe;
+    mutable std::optional<QString> m_description;
 };
 
 } // namespace sanvelo
