@@ -417,8 +417,10 @@ Colour CanvasWidget::ButtonFaceColor() const { return fromQColor(palette().color
 
 void CanvasWidget::Cls()
 {
-    // Whatever is held back lies under the fill.
+    // Whatever is held back lies under the fill. A redraw begins here: the
+    // image follows the widget to a screen of another pixel ratio.
     m_raster.discard();
+    fitImage();
     if (beginDirect()) {
         m_image.fill(toQColor(BackColour).rgb());
         changed();
@@ -489,7 +491,9 @@ int CanvasWidget::PixelColumn(float x) const
 {
     // The rasteriser sets the lines between inside pixels of a one-pixel
     // solid pen: a line in one column is every pixel between its ends.
-    fitImage();
+    // The ratio is looked at once a redraw, in Cls; here only the size.
+    if (size() != m_fitted)
+        fitImage();
     if (!m_directPen || !LineRasteriser::fits(m_image.width(), m_image.height()))
         return kNoColumn;
     const double px = m_map.toPixelX(x);
@@ -498,7 +502,9 @@ int CanvasWidget::PixelColumn(float x) const
 
 bool CanvasWidget::PixelInside(float x, float y) const
 {
-    fitImage();
+    // The ratio is looked at once a redraw, in Cls; here only the size.
+    if (size() != m_fitted)
+        fitImage();
     if (!m_directPen || !LineRasteriser::fits(m_image.width(), m_image.height()))
         return false;
     const double px = m_map.toPixelX(x), py = m_map.toPixelY(y);
