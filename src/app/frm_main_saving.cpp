@@ -108,6 +108,7 @@ void frmMain::editWithEditor(const std::function<void()>& openAndWait)
 SaveResult frmMain::saveLine(const std::string& line)
 {
     const QString path = DataFilePath(m_appDir);
+    backUpBeforeFirstSaveOfDay();
     SaveContext context;
     context.replaced = m_replaced.get();
     context.lockWait = std::chrono::milliseconds(0);

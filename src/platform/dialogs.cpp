@@ -81,4 +81,44 @@ std::optional<QString> MessageBoxDialogs::AskText(const QString& title, const QS
     return dialog.textValue();
 }
 
+QString MessageBoxDialogs::AskOpenFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    QFileDialog dialog(m_owner, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        MakeEntryField(field);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+std::optional<int> MessageBoxDialogs::AskChoice(const QString& title, const QString& label, const QStringList& items,
+                                                int current)
+{
+    QInputDialog dialog(m_owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // A list the arrow keys walk, each line read by a screen reader.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (current >= 0 && current < items.size())
+        dialog.setTextValue(items[current]);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int chosen = static_cast<int>(items.indexOf(dialog.textValue()));
+    if (chosen < 0)
+        return std::nullopt;
+    return chosen;
+}
+
+int MessageBoxDialogs::RunDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
 } // namespace sanvelo
