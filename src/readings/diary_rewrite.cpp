@@ -25,7 +25,7 @@ constexpr int kAttempts = 20;
 
 } // namespace
 
-SaveResult RewriteDiaryWith(const QString& dataPath, const DiaryChange& change, std::chrono::milliseconds lockWait)
+SaveResult ChangeDiary(const QString& dataPath, const DiaryChange& change, std::chrono::milliseconds lockWait)
 {
     const FolderLock lock(dataPath, lockWait);
     if (!lock.Held())
@@ -91,7 +91,7 @@ SaveResult RewriteDiaryWith(const QString& dataPath, const DiaryChange& change, 
 
 SaveResult ReplaceDiary(const QString& dataPath, const QByteArray& bytes, std::chrono::milliseconds lockWait)
 {
-    return RewriteDiaryWith(dataPath, [&](const QByteArray&) { return std::optional<QByteArray>(bytes); }, lockWait);
+    return ChangeDiary(dataPath, [&](const QByteArray&) { return std::optional<QByteArray>(bytes); }, lockWait);
 }
 
 QByteArray WithoutLines(const QByteArray& diary, const std::vector<QByteArray>& lines, int* removed)
@@ -125,7 +125,7 @@ LinesRemoved RemoveDiaryLines(const QString& dataPath, const std::vector<QByteAr
                               std::chrono::milliseconds lockWait)
 {
     LinesRemoved outcome;
-    outcome.result = RewriteDiaryWith(
+    outcome.result = ChangeDiary(
         dataPath,
         [&](const QByteArray& now) -> std::optional<QByteArray> {
             int removed = 0;

@@ -24,7 +24,7 @@ using DiaryChange = std::function<std::optional<QByteArray>(const QByteArray& no
 // Runs `change` on the diary under the folder's lock and puts the result in
 // place. A UTF-16 diary is left alone (the change never sees it); so is one
 // that cannot be read.
-SaveResult RewriteDiaryWith(const QString& dataPath, const DiaryChange& change,
+SaveResult ChangeDiary(const QString& dataPath, const DiaryChange& change,
                             std::chrono::milliseconds lockWait = std::chrono::milliseconds(3000));
 
 // The diary replaced by `bytes` (a copy being put back).
