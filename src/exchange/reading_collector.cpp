@@ -1,0 +1,128 @@
+#include "exchange/reading_collector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/plausible.h"
+#include "exchange/text_source.h"
+#include "exchange/time_text.h"
+#include "readings/diary_format.h"
+#include "readings/reading.h"
+
+namespace sanvelo::exchange {
+
+namespace {
+
+std::int64_t minuteOf(const DateTime& t)
+{
+    return std::chrono::floor<std::chrono::minutes>(t.value()).time_since_epoch().count();
+}
+
+QString range(int lo, int hi) { return QString::fromUtf8("%1〜%2").arg(lo).arg(hi); }
+
+} // namespace
+
+ReadingCollector::ReadingCollector(std::string_view diaryBytes, bool decimalComma)
+    : m_decimalComma(decimalComma), m_noteEncoding(DiaryNoteEncoding(diaryBytes))
+{
+    for (const DiaryLineFields& fields : CutDiaryLines(WithoutByteOrderMark(diaryBytes))) {
+        if (fields[0].empty())
+            continue;
+        const auto at = ReadTakenAt(fields[0]);
+        if (!at)
+            continue;
+        m_seen.insert({minuteOf(*at), ReadValue(fields[1]), ReadValue(fields[2]), ReadValue(fields[3])});
+    }
+}
+
+void ReadingCollector::Reject(std::int64_t line, const QString& reason)
+{
+    ++m_rows;
+    m_rejected.push_back({line, reason});
+}
+
+void ReadingCollector::Add(const RawReading& raw)
+{
+    if (!raw.at) {
+        Reject(raw.line, raw.whenWrong.isEmpty() ? QString::fromUtf8("日時がありません") : raw.whenWrong);
+        return;
+    }
+    auto value = [&](const QString& text, const char* name, std::optional<int>& out) -> bool {
+        if (text.trimmed().isEmpty()) {
+            Reject(raw.line, QString::fromUtf8("%1がありません").arg(QString::fromUtf8(name)));
+            return false;
+        }
+        out = ParseValue(text, m_decimalComma);
+        if (!out) {
+            Reject(raw.line, QString::fromUtf8("%1「%2」が数ではありません").arg(QString::fromUtf8(name), text.trimmed()));
+            return false;
+        }
+        return true;
+    };
+    std::optional<int> high, low, pulse;
+    if (!value(raw.high, "最高血圧", high) || !value(raw.low, "最低血圧", low))
+        return;
+    if (raw.pulse.trimmed().isEmpty())
+        pulse = 0;
+    else if (!value(raw.pulse, "脈拍", pulse))
+        return;
+    accept(raw.line, *raw.at, *high, *low, *pulse, raw.note);
+}
+
+void ReadingCollector::AddValues(std::int64_t line, const DateTime& at, double high, double low,
+                                 std::optional<double> pulse, const QString& note)
+{
+    auto whole = [](double v) { return std::isfinite(v) && std::fabs(v) < 100000 ? static_cast<int>(std::lround(v)) : -1; };
+    accept(line, at, whole(high), whole(low), pulse ? whole(*pulse) : 0, note);
+}
+
+void ReadingCollector::accept(std::int64_t line, const DateTime& atIn, int high, int low, int pulse,
+                              const QString& note)
+{
+    ++m_rows;
+    auto reject = [&](const QString& why) { m_rejected.push_back({line, why}); };
+    if (!plausible::High(high))
+        return reject(QString::fromUtf8("最高血圧 %1 が範囲（%2）の外です").arg(high).arg(range(plausible::kHighMin, plausible::kHighMax)));
+    if (!plausible::Low(low))
+        return reject(QString::fromUtf8("最低血圧 %1 が範囲（%2）の外です").arg(low).arg(range(plausible::kLowMin, plausible::kLowMax)));
+    if (low >= high)
+        return reject(QString::fromUtf8("最低血圧 %1 が最高血圧 %2 以上です").arg(low).arg(high));
+    if (!plausible::Pulse(pulse))
+        return reject(QString::fromUtf8("脈拍 %1 が範囲（%2）の外です").arg(pulse).arg(range(plausible::kPulseMin, plausible::kPulseMax)));
+    const DateTime at = atIn.truncatedToMinute();
+    if (at.year() < kFirstYear || at.year() > kLastYear)
+        return reject(QString::fromUtf8("%1年の読み取りは日記に書けません（%2〜%3年）").arg(at.year()).arg(kFirstYear).arg(kLastYear));
+
+    const Key key{minuteOf(at), high, low, pulse};
+    if (!m_seen.insert(key).second) {
+        ++m_duplicates;
+        return;
+    }
+    ImportedReading r;
+    r.takenAt = at;
+    r.high = high;
+    r.low = low;
+    r.pulse = pulse;
+    r.note = NoteForDiary(note, m_noteEncoding, r.noteHadUnwritable);
+    r.sourceLine = line;
+    Reading reading;
+    reading.TakenAt = at;
+    reading.High = static_cast<std::int16_t>(high);
+    reading.Low = static_cast<std::int16_t>(low);
+    reading.Pulse = static_cast<std::int16_t>(pulse);
+    reading.Note = r.note;
+    r.line = WriteReadingLine(reading);
+    m_readings.push_back(std::move(r));
+}
+
+void ReadingCollector::Finish(ImportPreview& preview)
+{
+    std::stable_sort(m_readings.begin(), m_readings.end(),
+                     [](const ImportedReading& a, const ImportedReading& b) { return a.takenAt < b.takenAt; });
+    preview.rowsRead = m_rows;
+    preview.duplicates = m_duplicates;
+    preview.readings = std::move(m_readings);
+    preview.rejected = std::move(m_rejected);
+}
+
+} // namespace sanvelo::exchange
