@@ -22,8 +22,6 @@ namespace sanvelo {
 
 namespace {
 
-// How long a command waits for a window or another command that is saving.
-constexpr std::chrono::seconds kLockWait{30};
 // Rejected rows listed on the output; the rest are counted.
 constexpr std::size_t kRejectedListed = 100;
 
@@ -135,7 +133,8 @@ bool sameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-int runImport(const Command& c, const QString& appDir, const Clock& clock, QTextStream& out, QTextStream& err)
+int runImport(const Command& c, const QString& appDir, const Clock& clock, QTextStream& out, QTextStream& err,
+              std::chrono::milliseconds lockWait)
 {
     exchange::ImportOptions options;
     if (!c.format.isEmpty()) {
@@ -176,7 +175,7 @@ int runImport(const Command& c, const QString& appDir, const Clock& clock, QText
     }
 
     SaveContext context;
-    context.lockWait = kLockWait;
+    context.lockWait = lockWait;
     const ImportSaved saved = SaveImportWithBackup(appDir, preview, c.file, clock.Now(), context);
     switch (saved.outcome) {
     case ImportSaved::NothingNew:
@@ -202,8 +201,15 @@ int runImport(const Command& c, const QString& appDir, const Clock& clock, QText
     return 0;
 }
 
-int runExport(const Command& c, const QString& appDir, QTextStream& out, QTextStream& err)
+int runExport(const Command& c, const QString& appDir, QTextStream& out, QTextStream& err,
+              std::chrono::milliseconds lockWait)
 {
+    const QString diaryPath = DataFilePath(appDir);
+    if (sameFile(c.file, diaryPath) || sameFile(c.file, appDir + QStringLiteral("Sanvelo.ini"))) {
+        err << QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、書き出しで置き換えることはできません。").arg(c.file)
+            << Qt::endl;
+        return kExitFailed;
+    }
     const QString suffix = QFileInfo(c.file).suffix().toLower();
     const QString format = c.format.isEmpty() ? suffix : c.format.toLower();
     const bool fhir = format == QLatin1String("fhir") || format == QLatin1String("json");
@@ -215,12 +221,6 @@ int runExport(const Command& c, const QString& appDir, QTextStream& out, QTextSt
             << UsageText();
         return kExitUsage;
     }
-    const QString diaryPath = DataFilePath(appDir);
-    if (sameFile(c.file, diaryPath) || sameFile(c.file, appDir + QStringLiteral("Sanvelo.ini"))) {
-        err << QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、書き出しで置き換えることはできません。").arg(c.file)
-            << Qt::endl;
-        return kExitFailed;
-    }
     if (!QFileInfo::exists(diaryPath)) {
         err << QStringLiteral("日記 %1 がありません。").arg(diaryPath) << Qt::endl;
         return kExitFailed;
@@ -229,7 +229,7 @@ int runExport(const Command& c, const QString& appDir, QTextStream& out, QTextSt
     {
         // Read while no copy of the program is between its read and its
         // rename, so the export is of one diary.
-        const FolderLock lock(diaryPath, kLockWait);
+        const FolderLock lock(diaryPath, lockWait);
         if (!lock.Held()) {
             err << SaveResult(SaveResult::Busy).message() << Qt::endl;
             return kExitFailed;
@@ -277,7 +277,7 @@ QString UsageText()
 }
 
 int RunCommandLine(const QStringList& args, const QString& appDir, const Clock& clock, QTextStream& out,
-                   QTextStream& err)
+                   QTextStream& err, std::chrono::milliseconds lockWait)
 {
     QString why;
     const std::optional<Command> command = parse(args, why);
@@ -295,10 +295,10 @@ int RunCommandLine(const QStringList& args, const QString& appDir, const Clock& 
         out << QStringLiteral("Sanvelo %1").arg(QLatin1String(SANVELO_VERSION)) << Qt::endl;
         break;
     case Command::Import:
-        code = runImport(*command, appDir, clock, out, err);
+        code = runImport(*command, appDir, clock, out, err, lockWait);
         break;
     case Command::Export:
-        code = runExport(*command, appDir, out, err);
+        code = runExport(*command, appDir, out, err, lockWait);
         break;
     case Command::None:
         code = kExitUsage;

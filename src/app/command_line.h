@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 class QTextStream;
 
 namespace sanvelo {
@@ -21,9 +23,12 @@ class Clock;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// How long a command waits for a window or another command that is saving.
+inline constexpr std::chrono::milliseconds kCommandLockWait{30000};
+
 // args without the program's own name; appDir ends in one "/".
 int RunCommandLine(const QStringList& args, const QString& appDir, const Clock& clock, QTextStream& out,
-                   QTextStream& err);
+                   QTextStream& err, std::chrono::milliseconds lockWait = kCommandLockWait);
 
 QString UsageText();
 
