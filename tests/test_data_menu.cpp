@@ -18,7 +18,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -236,6 +238,48 @@ TEST_F(DataMenu, EscapeInThePreviewWritesNothing)
     });
     item("mnuImport")->trigger();
     EXPECT_EQ(folder.dialogs.dialogsRun, 1);
+    EXPECT_EQ(Diary(), kDiary);
+    EXPECT_FALSE(QFileInfo::exists(BackupFolder(folder.AppDir())));
+}
+
+TEST_F(DataMenu, ALongFileShowsProgressAndEscapeThereWritesNothing)
+{
+    // About 9 MB of our own CSV: long enough to take a second or so.
+    QByteArray big("date,time,systolic,diastolic,pulse,note\r\n");
+    const DateTime start = At(2000, 1, 1, 7);
+    for (int i = 0; i < 300000; ++i) {
+        const DateTime t = AddMinutes(start, 37.0 * i);
+        big += QStringLiteral("%1-%2-%3,%4:%5,%6,%7,%8,\r\n")
+                   .arg(t.year())
+                   .arg(t.month(), 2, 10, QLatin1Char('0'))
+                   .arg(t.day(), 2, 10, QLatin1Char('0'))
+                   .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                   .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                   .arg(120 + i % 30)
+                   .arg(80 + i % 10)
+                   .arg(60 + i % 20)
+                   .toLatin1();
+    }
+    folder.Write(QStringLiteral("big.csv"), big);
+    folder.dialogs.openNames.push_back(folder.Path(QStringLiteral("big.csv")));
+
+    // Escape on the progress bar as soon as it shows.
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("dlgImportProgress"));
+        if (!seen && progress && progress->isVisible()) {
+            seen = true;
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+    });
+    watch.start();
+    item("mnuImport")->trigger();
+    watch.stop();
+    ASSERT_TRUE(seen) << "the progress never showed";
+    EXPECT_EQ(folder.dialogs.dialogsRun, 0) << "no preview after a cancel";
+    EXPECT_TRUE(folder.dialogs.told.isEmpty());
     EXPECT_EQ(Diary(), kDiary);
     EXPECT_FALSE(QFileInfo::exists(BackupFolder(folder.AppDir())));
 }

@@ -70,6 +70,9 @@ void frmMain::mnuImportClick()
         progress.setMinimumDuration(400);
         progress.setAutoReset(false);
         progress.setAutoClose(false);
+        // Escape rejects the dialog without its cancel; it must stop the
+        // reading as the button does.
+        connect(&progress, &QDialog::rejected, &progress, &QProgressDialog::cancel);
         exchange::ImportPreview preview =
             exchange::PreviewImport(path, diaryBytes, options, [&](std::int64_t done, std::int64_t total) {
                 if (total > 0)
