@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -226,6 +227,57 @@ TEST_F(DataMenu, ThePreviewFromTheKeyboardThenOneSaveWithACopyBeforeIt)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->lines, std::vector<QByteArray>{kImportedLine});
     EXPECT_EQ(record->source, QStringLiteral("in.csv"));
+}
+
+TEST_F(DataMenu, AFileOfNoKnownFormatIsMappedInThePreview)
+{
+    folder.Write(QStringLiteral("g.csv"), "Datum;Zeit;Oben;Unten;Puls\r\n12.12.2026;21:15;126,0;80;64\r\n");
+    folder.dialogs.openNames.push_back(folder.Path(QStringLiteral("g.csv")));
+    folder.dialogs.dialogSteps.push_back([&](QDialog& dialog) {
+        ASSERT_NO_FATAL_FAILURE(activate(dialog));
+        auto* mapping = child<QWidget>(dialog, "grpMapping");
+        auto* import = child<QWidget>(dialog, "btnImport");
+        auto* format = child<QComboBox>(dialog, "cmbFormat");
+        ASSERT_TRUE(mapping && import && format);
+        EXPECT_TRUE(mapping->isVisible());
+        EXPECT_EQ(format->currentData().toInt(), static_cast<int>(exchange::ImportFormat::Generic));
+        EXPECT_FALSE(import->isEnabled()) << "nothing to import until the columns are set";
+        EXPECT_FALSE(child<QLabel>(dialog, "lblMessage")->text().isEmpty());
+        // The separator the file shows, and each column chosen as a person
+        // would: the list opened on the control, an item picked with the keys.
+        EXPECT_EQ(child<QComboBox>(dialog, "cmbSeparator")->currentData().toInt(), int(';'));
+        auto choose = [&](const char* name, int column) {
+            auto* box = child<QComboBox>(dialog, name);
+            ASSERT_NE(box, nullptr);
+            box->setFocus(Qt::TabFocusReason);
+            // Home is "none"; each Down the next column.
+            press(Qt::Key_Home);
+            for (int i = 0; i <= column; ++i)
+                press(Qt::Key_Down);
+            ASSERT_EQ(box->currentData().toInt(), column) << name;
+        };
+        choose("cmbDate", 0);
+        choose("cmbTime", 1);
+        choose("cmbHigh", 2);
+        choose("cmbLow", 3);
+        choose("cmbPulse", 4);
+        auto* order = child<QComboBox>(dialog, "cmbDateOrder");
+        order->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Down); // 日 月 年
+        EXPECT_EQ(order->currentData().toInt(), static_cast<int>(exchange::DateOrder::DMY));
+        auto* comma = child<QCheckBox>(dialog, "chkDecimalComma");
+        comma->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(comma->isChecked());
+        EXPECT_TRUE(child<QLabel>(dialog, "lblCounts")->text().contains(QStringLiteral("新しい読み取り：1")))
+            << child<QLabel>(dialog, "lblCounts")->text().toStdString()
+            << child<QLabel>(dialog, "lblMessage")->text().toStdString();
+        EXPECT_TRUE(import->isEnabled());
+        press(Qt::Key_Return);
+    });
+    item("mnuImport")->trigger();
+    EXPECT_EQ(Diary(), "26/12/12 07:00\t 140\t  90\t  70\t\r\n26/12/12 21:15\t 126\t  80\t  64\t\r\n"
+                       "26/12/13 07:00\t 138\t  88\t  71\t\r\n");
 }
 
 TEST_F(DataMenu, EscapeInThePreviewWritesNothing)
