@@ -218,6 +218,10 @@ private:
     void forgetSavedLinesGone();
     // Both graphs and the start days from the diary after such a rewrite.
     void redrawAfterRewrite();
+    // True, after telling the user, while the editor opened by 編集 holds
+    // the diary or a save waits for another copy: the diary is not written
+    // meanwhile.
+    bool refuseDiaryWriteNow();
 
     // The controls, named as the program names them. Tests and assistive
     // tools find them by these names as object names.

@@ -70,6 +70,20 @@ void frmMain::createDataMenu()
             [this] { mnuUndoImport->setEnabled(ReadImportRecord(m_appDir).has_value()); });
 }
 
+bool frmMain::refuseDiaryWriteNow()
+{
+    if (m_editorsOpen > 0) {
+        m_dialogs->Tell(QStringLiteral("%1 をエディターで編集中です。エディターを閉じてから、もう一度選んでください。")
+                            .arg(QLatin1String(kDataFileName)));
+        return true;
+    }
+    if (m_saving) {
+        m_dialogs->Tell(QStringLiteral("保存を待っています。保存が終わってから、もう一度選んでください。"));
+        return true;
+    }
+    return false;
+}
+
 void frmMain::backUpBeforeFirstSaveOfDay()
 {
     const BackupResult made = MakeDailyBackupIfDue(m_appDir, m_clock->Now());
@@ -111,6 +125,8 @@ void frmMain::redrawAfterRewrite()
 
 void frmMain::mnuRestoreClick()
 {
+    if (refuseDiaryWriteNow())
+        return;
     const std::vector<BackupCopy> copies = ListBackups(m_appDir);
     if (copies.empty()) {
         m_dialogs->Tell(QStringLiteral("バックアップはまだありません。%1 には、その日の最初の保存と読み込みの前に"
@@ -164,6 +180,8 @@ void frmMain::mnuRestoreClick()
 
 void frmMain::mnuUndoImportClick()
 {
+    if (refuseDiaryWriteNow())
+        return;
     const std::optional<ImportRecord> record = ReadImportRecord(m_appDir);
     if (!record) {
         m_dialogs->Tell(QStringLiteral("取り消せる読み込みはありません。"));

@@ -45,6 +45,8 @@ QByteArray headOf(const QString& path)
 
 void frmMain::mnuImportClick()
 {
+    if (refuseDiaryWriteNow())
+        return;
     const QString path = m_dialogs->AskOpenFileName(
         QStringLiteral("読み込み"), importFolder(),
         QStringLiteral("血圧の記録 (*.csv *.txt *.tsv *.xml *.json);;すべてのファイル (*)"));
