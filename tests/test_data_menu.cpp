@@ -186,7 +186,7 @@ TEST_F(DataMenu, ThePreviewFromTheKeyboardThenOneSaveWithACopyBeforeIt)
         EXPECT_EQ(labelOf(encoding), QStringLiteral("文字コード(E)："));
         EXPECT_EQ(accessibleName(rows), QStringLiteral("日記に書く読み取り"));
         EXPECT_EQ(accessibleName(rejected), QStringLiteral("除外した行と理由"));
-        EXPECT_EQ(accessibleName(counts), QStringLiteral("件数"));
+        EXPECT_TRUE(accessibleName(counts).contains(QStringLiteral("新しい読み取り：1"))) << accessibleName(counts).toStdString();
 
         // Alt+E goes to the encoding; another one reads the file again, and
         // the UTF-8 file read as Shift JIS no longer gives 夜 (nor, with its

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "app/data_commands.h"
 #include "app/frm_main.h"
@@ -17,6 +18,7 @@
 #include "platform/file_safety.h"
 #include "platform/import_preview_dialog.h"
 #include "readings/data_file.h"
+#include "readings/outside_writes.h"
 
 namespace sanvelo {
 
@@ -120,6 +122,10 @@ void frmMain::mnuImportClick()
         break;
     }
     redrawAfterRewrite();
+    // Bytes a program appends to the diary this save replaced are merged,
+    // as after a typed reading.
+    if (m_replaced->Watching())
+        m_mergeTimer->start();
     if (saved.result.FolderNotSynced())
         m_dialogs->Tell(saved.result.warning());
     const QString said =

@@ -1,5 +1,6 @@
 #include "platform/import_preview_dialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -65,7 +66,7 @@ ImportPreviewDialog::ImportPreviewDialog(const QString& fileName, ImportPreview 
     setObjectName(QStringLiteral("dlgImportPreview"));
     setWindowTitle(QStringLiteral("読み込み - %1").arg(fileName));
     build(fileName);
-    show(m_preview);
+    showPreview(m_preview);
 }
 
 void ImportPreviewDialog::build(const QString& fileName)
@@ -155,7 +156,6 @@ void ImportPreviewDialog::build(const QString& fileName)
     lblCounts->setObjectName(QStringLiteral("lblCounts"));
     lblCounts->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     lblCounts->setFocusPolicy(Qt::TabFocus);
-    lblCounts->setAccessibleName(QStringLiteral("件数"));
     layout->addWidget(lblCounts);
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
@@ -254,7 +254,7 @@ void ImportPreviewDialog::fillMapping()
     chkHeaderRow->setChecked(m.headerRow);
 }
 
-void ImportPreviewDialog::show(const ImportPreview& preview)
+void ImportPreviewDialog::showPreview(const ImportPreview& preview)
 {
     m_filling = true;
     const ImportFormat shown = preview.format == ImportFormat::Unknown ? ImportFormat::Generic : preview.format;
@@ -283,6 +283,11 @@ void ImportPreviewDialog::show(const ImportPreview& preview)
     tblReadings->resizeColumnsToContents();
 
     lblCounts->setText(ImportCountLines(preview).join(QStringLiteral("　")));
+    // A reader speaks a label's name: the counts themselves, told again
+    // whenever a changed format, encoding or column makes them anew.
+    lblCounts->setAccessibleName(lblCounts->text());
+    QAccessibleEvent countsChanged(lblCounts, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&countsChanged);
     QString message;
     if (!preview.error.isEmpty())
         message = preview.error;
@@ -326,13 +331,13 @@ void ImportPreviewDialog::optionsChanged()
     std::optional<ImportPreview> preview = m_previewer ? m_previewer(options) : std::nullopt;
     if (!preview) {
         // Cancelled: the controls go back to what the preview shown says.
-        show(m_preview);
+        showPreview(m_preview);
         return;
     }
     m_options = options;
     m_preview = std::move(*preview);
     // A mapping the reader guessed is the one the controls show next.
-    show(m_preview);
+    showPreview(m_preview);
 }
 
 } // namespace sanvelo

@@ -56,7 +56,7 @@ public:
 
 private:
     void build(const QString& fileName);
-    void show(const exchange::ImportPreview& preview);
+    void showPreview(const exchange::ImportPreview& preview);
     void fillMapping();
     // The options the controls say, and the preview made again with them.
     void optionsChanged();
