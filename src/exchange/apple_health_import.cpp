@@ -35,6 +35,21 @@ std::int64_t minuteKey(const DateTime& t)
     return std::chrono::floor<std::chrono::minutes>(t.value()).time_since_epoch().count();
 }
 
+// A heart rate of a minute goes to the first pressure of that minute still
+// without a pulse, so two readings in one minute keep their own pulses.
+bool takePending(std::unordered_map<std::int64_t, std::vector<std::size_t>>& pending, std::int64_t minute,
+                 std::vector<Pressure>& pressures, std::optional<double> pulse)
+{
+    const auto hit = pending.find(minute);
+    if (hit == pending.end() || !pulse)
+        return false;
+    pressures[hit->second.front()].pulse = pulse;
+    hit->second.erase(hit->second.begin());
+    if (hit->second.empty())
+        pending.erase(hit);
+    return true;
+}
+
 std::optional<double> number(QStringView text)
 {
     bool ok = false;
@@ -114,7 +129,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
     // Heart rates met in the first pass, by minute: only for minutes a
     // pressure already read has, so that the common order (samples before
     // or beside their correlation) needs no second pass.
-    std::unordered_map<std::int64_t, std::size_t> pending; // minute -> pressure without pulse
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> pending; // minute -> pressures without pulse, in file order
     std::int64_t pulseless = 0;
     bool inCorrelation = false;
     bool sawHealthData = false;
@@ -153,19 +168,15 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
                 const auto at = timeOf(a.value(QLatin1String("startDate")));
                 if (!at)
                     return;
-                const auto hit = pending.find(minuteKey(*at));
-                if (hit != pending.end()) {
-                    pressures[hit->second].pulse = number(a.value(QLatin1String("value")));
-                    pending.erase(hit);
+                if (takePending(pending, minuteKey(*at), pressures, number(a.value(QLatin1String("value")))))
                     --pulseless;
-                }
             }
         },
         [&](QXmlStreamReader& xml) {
             if (inCorrelation && xml.name() == u"Correlation") {
                 inCorrelation = false;
                 if (current.at)
-                    pending.emplace(minuteKey(*current.at), pressures.size());
+                    pending[minuteKey(*current.at)].push_back(pressures.size());
                 if (current.at)
                     ++pulseless;
                 pressures.push_back(current);
@@ -194,11 +205,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
                     const auto at = timeOf(a.value(QLatin1String("startDate")));
                     if (!at)
                         return;
-                    const auto hit = pending.find(minuteKey(*at));
-                    if (hit != pending.end()) {
-                        pressures[hit->second].pulse = number(a.value(QLatin1String("value")));
-                        pending.erase(hit);
-                    }
+                    takePending(pending, minuteKey(*at), pressures, number(a.value(QLatin1String("value"))));
                 },
                 [](QXmlStreamReader&) {}, preview.error, preview.cancelled))
             return;

@@ -279,13 +279,8 @@ void ReadCsv(QIODevice& device, ImportFormat format, const ImportOptions& option
     QStringList firstData; // a generic file without header: its first row is data
     if (generic) {
         ColumnMapping mapping = options.mapping;
-        if (mapping.empty()) {
+        if (mapping.empty())
             mapping = GuessMapping(record.cells, static_cast<char>(separator.unicode()));
-            // A file without a header names no column; its own CSV export is
-            // read as such.
-            if (!mapping.empty())
-                preview.columns = record.cells;
-        }
         preview.columns = headerRow ? record.cells : numberedColumns(record.cells.size());
         if (!mapping.empty())
             plan = mappedPlan(mapping);
