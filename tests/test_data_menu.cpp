@@ -370,6 +370,22 @@ TEST_F(DataMenu, TheDaysFirstSaveIsCopiedFirstAndOnlyOnce)
     EXPECT_EQ(copies[0].madeAt, At(2026, 12, 14, 7, 0));
 }
 
+TEST_F(DataMenu, ADailyCopyThatCannotBeMadeIsToldOnceAndTheReadingSaved)
+{
+    // A file where the folder would be: no copy can go there, root or not.
+    folder.Write(QStringLiteral("backup"), "not a folder");
+    ASSERT_FALSE(MakeBackup(folder.AppDir(), BackupKind::Daily, At(2026, 12, 13, 9, 0)));
+    SaveTypedReading();
+    EXPECT_EQ(Diary(), kDiary + kTyped + "\r\n");
+    ASSERT_EQ(folder.dialogs.told.size(), 1);
+    EXPECT_TRUE(folder.dialogs.told[0].startsWith(QStringLiteral("保存しましたが、その前に日記のバックアップを")))
+        << folder.dialogs.told[0].toStdString();
+    folder.clock.now = At(2026, 12, 14, 7, 0);
+    SaveTypedReading();
+    EXPECT_EQ(folder.dialogs.told.size(), 1) << "once a session";
+    EXPECT_EQ(folder.Read(QStringLiteral("backup")), "not a folder");
+}
+
 TEST_F(DataMenu, ACopyPutBackAfterAQuestionAndWhatItDroppedIsNotOfferedBack)
 {
     // The day's first save copies the diary as it was; the reading typed then

@@ -212,7 +212,10 @@ private:
     void mnuRestoreClick();
     void mnuUndoImportClick();
     // The copy of the diary made at the first save of each day, before it.
+    // A copy that could not be made is told once the save has gone through
+    // (tellBackupFailure): a save that fails too has its own message.
     void backUpBeforeFirstSaveOfDay();
+    void tellBackupFailure();
     // After the diary was rewritten here other than by a save of a reading:
     // the lines this window saved that are gone now are not offered back.
     void forgetSavedLinesGone();
@@ -254,7 +257,8 @@ private:
     QAction* mnuExport = nullptr;
     QAction* mnuRestore = nullptr;
     QAction* mnuUndoImport = nullptr;
-    // A daily copy that could not be made is told once a session.
+    // A daily copy that could not be made, not yet told; told once a session.
+    bool m_backupFailed = false;
     bool m_backupFailureTold = false;
 
     QString m_appDir;

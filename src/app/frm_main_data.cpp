@@ -86,14 +86,22 @@ bool frmMain::refuseDiaryWriteNow()
 
 void frmMain::backUpBeforeFirstSaveOfDay()
 {
-    const BackupResult made = MakeDailyBackupIfDue(m_appDir, m_clock->Now());
     // The reading is saved all the same: a copy that could not be made must
-    // not cost what was typed. The user hears of it once.
-    if (!made && !m_backupFailureTold) {
-        m_backupFailureTold = true;
-        m_dialogs->Tell(QStringLiteral("日記のバックアップを %1 に作れませんでした。読み取りはこのまま保存します。")
-                            .arg(BackupFolder(m_appDir)));
-    }
+    // not cost what was typed.
+    if (!MakeDailyBackupIfDue(m_appDir, m_clock->Now()))
+        m_backupFailed = true;
+}
+
+void frmMain::tellBackupFailure()
+{
+    if (!m_backupFailed)
+        return;
+    m_backupFailed = false;
+    if (m_backupFailureTold)
+        return;
+    m_backupFailureTold = true;
+    m_dialogs->Tell(QStringLiteral("保存しましたが、その前に日記のバックアップを %1 に作れませんでした。")
+                        .arg(BackupFolder(m_appDir)));
 }
 
 void frmMain::forgetSavedLinesGone()
@@ -141,9 +149,12 @@ void frmMain::mnuRestoreClick()
         const int count = bytes ? CountReadings(std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())))
                                 : -1;
         counts.push_back(count);
+        // Copies of one second are told apart by their number, so that each
+        // line of the list names one copy.
+        const QString when = copy.sequence > 1 ? QStringLiteral("%1-%2").arg(whenText(copy.madeAt)).arg(copy.sequence)
+                                               : whenText(copy.madeAt);
         items << QStringLiteral("%1　%2 件　（%3）")
-                     .arg(whenText(copy.madeAt), count < 0 ? QStringLiteral("?") : QString::number(count),
-                          kindText(copy.kind));
+                     .arg(when, count < 0 ? QStringLiteral("?") : QString::number(count), kindText(copy.kind));
     }
     const std::optional<int> chosen =
         m_dialogs->AskChoice(QStringLiteral("バックアップから戻す"), QStringLiteral("戻すコピーを選んでください（新しい順）："),
@@ -200,6 +211,7 @@ void frmMain::mnuUndoImportClick()
     }
     RemoveImportRecord(m_appDir);
     redrawAfterRewrite();
+    tellBackupFailure();
     if (removed.result.FolderNotSynced())
         m_dialogs->Tell(removed.result.warning());
     const QString said = QStringLiteral("読み込みを取り消し、%1 件を取り除きました。").arg(removed.removed);

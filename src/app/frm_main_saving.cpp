@@ -173,6 +173,7 @@ bool frmMain::afterSave(const SaveResult& result, const std::string& line)
         return false;
     }
     m_savedLines.push_back(line);
+    tellBackupFailure();
     if (m_replaced->Watching())
         m_mergeTimer->start();
     if (result.FolderNotSynced())
