@@ -53,6 +53,14 @@ std::string grown(const std::string& name, int k)
         head = bytes.substr(0, start);
         body = bytes.substr(start, end - start);
         tail = bytes.substr(end);
+    } else if (name.ends_with(".txt")) {
+        // The sectioned export: the rows of its readings section.
+        const std::size_t section = bytes.find("# READINGS");
+        const std::size_t start = bytes.find('\n', bytes.find('\n', section) + 1) + 1;
+        const std::size_t end = bytes.find("\n\n", start) + 1;
+        head = bytes.substr(0, start);
+        body = bytes.substr(start, end - start);
+        tail = bytes.substr(end);
     } else {
         const std::size_t start = bytes.find('\n') + 1;
         head = bytes.substr(0, start);
