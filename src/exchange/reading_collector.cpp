@@ -42,8 +42,9 @@ ReadingCollector::ReadingCollector(std::string_view diaryBytes, bool decimalComm
         if (!at)
             continue;
         if (const auto key = keyOf(minuteOf(*at), ReadValue(fields[1]), ReadValue(fields[2]), ReadValue(fields[3])))
-            m_seen.insert(*key);
+            m_diaryKeys.push_back(*key);
     }
+    std::sort(m_diaryKeys.begin(), m_diaryKeys.end());
 }
 
 template <typename MakeNote>
@@ -64,12 +65,8 @@ void ReadingCollector::accept(std::int64_t line, const DateTime& atIn, int high,
     if (at.year() < kFirstYear || at.year() > kLastYear)
         return reject(QString::fromUtf8("%1年の読み取りは日記に書けません（%2〜%3年）").arg(at.year()).arg(kFirstYear).arg(kLastYear));
 
-    if (m_seen.empty())
-        m_seen.reserve(4096);
-    if (!m_seen.insert(*keyOf(minuteOf(at), high, low, pulse)).second) {
-        ++m_duplicates;
-        return;
-    }
+    // Duplicates are found once all rows are in (see Finish).
+    m_keys.push_back(*keyOf(minuteOf(at), high, low, pulse));
     ImportedReading r;
     r.takenAt = at;
     r.high = high;
@@ -139,8 +136,45 @@ void ReadingCollector::AddWithDiaryNote(std::int64_t line, const DateTime& at, i
 
 void ReadingCollector::Finish(ImportPreview& preview)
 {
-    std::stable_sort(m_readings.begin(), m_readings.end(),
-                     [](const ImportedReading& a, const ImportedReading& b) { return a.takenAt < b.takenAt; });
+    // A reading is a duplicate when the diary holds its minute and values,
+    // or an earlier row of the file did: sorted by key and then by row, the
+    // first of each key is the one kept.
+    const std::size_t n = m_readings.size();
+    std::vector<std::pair<std::uint64_t, std::size_t>> byKey(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byKey[i] = {m_keys[i], i};
+    std::sort(byKey.begin(), byKey.end());
+    std::vector<char> keep(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool first = i == 0 || byKey[i - 1].first != byKey[i].first;
+        if (first && !std::binary_search(m_diaryKeys.begin(), m_diaryKeys.end(), byKey[i].first))
+            keep[byKey[i].second] = 1;
+        else
+            ++m_duplicates;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i]) {
+            if (kept != i)
+                m_readings[kept] = std::move(m_readings[i]);
+            ++kept;
+        }
+    m_readings.resize(kept);
+    // In time order, one minute's readings in the file's order; a file in
+    // time order (an export) needs no sort.
+    auto earlier = [](const ImportedReading& a, const ImportedReading& b) { return a.takenAt < b.takenAt; };
+    if (!std::is_sorted(m_readings.begin(), m_readings.end(), earlier)) {
+        std::vector<std::size_t> order(m_readings.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return m_readings[a].takenAt < m_readings[b].takenAt; });
+        std::vector<ImportedReading> sorted;
+        sorted.reserve(order.size());
+        for (const std::size_t i : order)
+            sorted.push_back(std::move(m_readings[i]));
+        m_readings = std::move(sorted);
+    }
     preview.rowsRead = m_rows;
     preview.duplicates = m_duplicates;
     preview.readings = std::move(m_readings);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "common/calendar.h"
 #include "exchange/exchange.h"
@@ -47,16 +47,6 @@ public:
 private:
     // Minute and values in one number: the values checked before are small,
     // and the diary's readings that are not plausible can never be matched.
-    struct KeyHash {
-        std::size_t operator()(std::uint64_t k) const
-        {
-            k ^= k >> 30;
-            k *= 0xBF58476D1CE4E5B9ull;
-            k ^= k >> 27;
-            k *= 0x94D049BB133111EBull;
-            return static_cast<std::size_t>(k ^ (k >> 31));
-        }
-    };
     static std::optional<std::uint64_t> keyOf(std::int64_t minute, int high, int low, int pulse);
     // The checks; the note is made only for a reading that passes them.
     template <typename MakeNote>
@@ -64,7 +54,8 @@ private:
 
     bool m_decimalComma;
     NoteEncoding m_noteEncoding;
-    std::unordered_set<std::uint64_t, KeyHash> m_seen;
+    std::vector<std::uint64_t> m_diaryKeys; // sorted
+    std::vector<std::uint64_t> m_keys;      // of each reading in m_readings
     std::vector<ImportedReading> m_readings;
     std::vector<RejectedRow> m_rejected;
     std::int64_t m_rows = 0;
