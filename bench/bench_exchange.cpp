@@ -146,6 +146,31 @@ void importOwnCsv(benchmark::State& state)
     QFile::remove(diary);
 }
 
+// The two halves of it: the preview alone, and the save of its lines alone.
+void previewOwnCsv(benchmark::State& state)
+{
+    const OwnCsv& csv = ownCsv();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exchange::PreviewImport(csv.path, {}, {}).readings.data());
+}
+
+void saveOwnCsv(benchmark::State& state)
+{
+    const OwnCsv& csv = ownCsv();
+    const exchange::ImportPreview p = exchange::PreviewImport(csv.path, {}, {});
+    const QString diary = DiskFolder() + QStringLiteral("/SaveInto.txt");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(diary);
+        state.ResumeTiming();
+        if (!exchange::SaveImport(diary, p)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    QFile::remove(diary);
+}
+
 // The yardstick: the diary the import gives, written into a new file on the
 // same disk with one write(), the file synced and the folder synced, as the
 // save syncs both.
@@ -246,6 +271,8 @@ void RegisterExchangeBenchmarks()
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("ImportOwnCsv/100000/disk", importOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ImportOwnCsv/100000/preview", previewOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ImportOwnCsv/100000/save", saveOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("PlainWriteSynced/100000/disk", plainWriteSynced)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+#include <cstring>
+
 #include "exchange/csv_records.h"
 #include "exchange/readers.h"
 #include "exchange/text_source.h"
@@ -155,6 +157,8 @@ bool ReadOwnCsvFast(QIODevice& device, const Progress& progress, ReadingCollecto
     };
 
     preview.columns = {"date", "time", "systolic", "diastolic", "pulse", "note"};
+    // A row of our export is some 30 bytes.
+    collector.Reserve(static_cast<std::size_t>(std::min<std::int64_t>(total / 24, 10'000'000)));
     std::int64_t line = 1;
     bool header = true;
     pos = skip;
@@ -169,7 +173,16 @@ bool ReadOwnCsvFast(QIODevice& device, const Progress& progress, ReadingCollecto
         std::size_t fieldLength = 0;
         std::int64_t lines = 0; // line ends inside the record
         std::size_t end = std::string::npos;
-        for (;;) {
+        // Most records hold no quote and no CR but the one before their LF:
+        // found with one search, the same end the walk below would find.
+        if (const void* lf = std::memchr(buf.data() + pos, '\n', buf.size() - pos)) {
+            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data());
+            const std::size_t crAt = at > pos && buf[at - 1] == '\r' ? at - 1 : at;
+            const std::string_view span(buf.data() + pos, crAt - pos);
+            if (span.find_first_of("\"\r") == std::string_view::npos)
+                end = crAt;
+        }
+        for (; end == std::string::npos;) {
             if (i >= buf.size() || (i + 1 >= buf.size() && (buf[i] == '"' || buf[i] == '\r') && !eof)) {
                 if (eof)
                     break;

@@ -40,6 +40,12 @@ public:
     // CSV into a UTF-8 diary).
     void AddWithDiaryNote(std::int64_t line, const DateTime& at, int high, int low, int pulse, std::string_view note);
     NoteEncoding noteEncoding() const { return m_noteEncoding; }
+    // Room for about this many readings.
+    void Reserve(std::size_t readings)
+    {
+        m_readings.reserve(readings);
+        m_keys.reserve(readings);
+    }
 
     // Moves the readings (in time order) and counts into the preview.
     void Finish(ImportPreview& preview);
