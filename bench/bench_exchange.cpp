@@ -53,6 +53,14 @@ std::string grown(const std::string& name, int k)
         head = bytes.substr(0, start);
         body = bytes.substr(start, end - start);
         tail = bytes.substr(end);
+    } else if (name.ends_with(".txt")) {
+        // The sectioned export: the rows of its readings section.
+        const std::size_t section = bytes.find("# READINGS");
+        const std::size_t start = bytes.find('\n', bytes.find('\n', section) + 1) + 1;
+        const std::size_t end = bytes.find("\n\n", start) + 1;
+        head = bytes.substr(0, start);
+        body = bytes.substr(start, end - start);
+        tail = bytes.substr(end);
     } else {
         const std::size_t start = bytes.find('\n') + 1;
         head = bytes.substr(0, start);
@@ -135,6 +143,31 @@ void importOwnCsv(benchmark::State& state)
         written = static_cast<std::int64_t>(p.readings.size());
     }
     state.counters["readings"] = static_cast<double>(written);
+    QFile::remove(diary);
+}
+
+// The two halves of it: the preview alone, and the save of its lines alone.
+void previewOwnCsv(benchmark::State& state)
+{
+    const OwnCsv& csv = ownCsv();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exchange::PreviewImport(csv.path, {}, {}).readings.data());
+}
+
+void saveOwnCsv(benchmark::State& state)
+{
+    const OwnCsv& csv = ownCsv();
+    const exchange::ImportPreview p = exchange::PreviewImport(csv.path, {}, {});
+    const QString diary = DiskFolder() + QStringLiteral("/SaveInto.txt");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(diary);
+        state.ResumeTiming();
+        if (!exchange::SaveImport(diary, p)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
     QFile::remove(diary);
 }
 
@@ -238,6 +271,8 @@ void RegisterExchangeBenchmarks()
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("ImportOwnCsv/100000/disk", importOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ImportOwnCsv/100000/preview", previewOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ImportOwnCsv/100000/save", saveOwnCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("PlainWriteSynced/100000/disk", plainWriteSynced)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -79,4 +79,21 @@ inline void CheckPreview(const exchange::ImportPreview& p, std::string_view inpu
     FUZZ_CHECK(diaryAgain == diary, Shown(input) + "\n" + Shown(diary) + "\n" + Shown(diaryAgain));
 }
 
+// Two previews hold the same rows, readings, duplicates and reasons.
+inline bool SamePreview(const exchange::ImportPreview& a, const exchange::ImportPreview& b)
+{
+    if (a.ok() != b.ok() || a.rowsRead != b.rowsRead || a.duplicates != b.duplicates ||
+        a.readings.size() != b.readings.size() || a.rejected.size() != b.rejected.size() ||
+        a.sampleRows != b.sampleRows || a.columns != b.columns)
+        return false;
+    for (std::size_t i = 0; i < a.readings.size(); ++i)
+        if (a.readings[i].line != b.readings[i].line || a.readings[i].sourceLine != b.readings[i].sourceLine ||
+            a.readings[i].noteHadUnwritable != b.readings[i].noteHadUnwritable)
+            return false;
+    for (std::size_t i = 0; i < a.rejected.size(); ++i)
+        if (a.rejected[i].sourceLine != b.rejected[i].sourceLine || a.rejected[i].reason != b.rejected[i].reason)
+            return false;
+    return true;
+}
+
 } // namespace sanvelo::fuzz

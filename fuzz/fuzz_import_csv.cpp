@@ -1,6 +1,7 @@
 // Any bytes as a file of each CSV layout and of the generic mapping (the
 // first byte picks the layout and mapping), through the whole preview. See
-// fuzz_exchange_support.h for the properties.
+// fuzz_exchange_support.h for the properties; our own CSV is also read
+// the general way, which must give the same preview as its fast way.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   .twoDigitYear = (pick & 0x40) != 0, .decimalComma = (pick & 0x10) != 0,
                                   .headerRow = (pick & 0x20) != 0};
     }
-    if (pick & 0x04)
+    if (layout != ImportFormat::Generic && (pick & 0x40))
         o.encoding = TextEncoding::Cp932;
-    fuzz::CheckPreview(fuzz::PreviewBytes(bytes, o), bytes);
+    const ImportPreview p = fuzz::PreviewBytes(bytes, o);
+    fuzz::CheckPreview(p, bytes);
+    const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    if (layout == ImportFormat::OwnCsv && !o.encoding && (body.starts_with("date,time,systolic,diastolic,pulse,note\r") ||
+                                                          body.starts_with("date,time,systolic,diastolic,pulse,note\n"))) {
+        // Our CSV is read as bytes when it can be; the general reader with
+        // the same columns must give the same preview.
+        ImportOptions g = o;
+        g.format = ImportFormat::Generic;
+        g.mapping = ColumnMapping{.date = 0, .time = 1, .high = 2, .low = 3, .pulse = 4, .note = 5};
+        const ImportPreview q = fuzz::PreviewBytes(bytes, g);
+        FUZZ_CHECK(fuzz::SamePreview(p, q), fuzz::Shown(bytes));
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,56 @@ TEST(ImportFormats, NamesOnTheCommandLineGoBothWays)
         EXPECT_FALSE(FormatTitle(f).isEmpty());
     }
     EXPECT_FALSE(FormatFromName(QStringLiteral("xlsx")).has_value());
+}
+
+// Our own CSV is read as bytes when it can be; the general CSV reader with
+// the same columns is the reference, on rows our export writes and on every
+// kind of row it does not (a row the fast way cannot take goes the general
+// way), in any mix and past the sample rows.
+TEST(OwnCsvFastPath, GivesWhatTheGeneralReaderGives)
+{
+    const std::vector<std::string> rows = {
+        "2024-03-01,07:30,128,82,71,朝", "2024-03-01,07:30,128,82,71,again", "2024-03-01,07:31,128,82,,",
+        "2024-03-01,07:32,128,82,71,\"a, \"\"b\"\"\"", "2024-03-01,07:33,128,82,71,\"two\r\nlines\"",
+        "2024-03-01, 07:34,128,82,71,", "2024-3-1,07:35,128,82,71,", "2024-02-30,07:36,128,82,71,",
+        "2024-03-01,07:37,128.6,82,71,", "2024-03-01,07:38,999,82,71,", "2024-03-01,07:39,128,82,71,a\"b",
+        "2024-03-01,07:40,128,82,71,bad \xff byte", "2024-03-01,07:41,128,82,71,tab\there", "", ",,,,,",
+        "2024-03-01,07:42,128,82", "2024-03-01,07:43,128,82,71,x,extra", "2024-03-01,07:44,0128,82,71,",
+        "2024-03-01,07:45,128,82,71,\xc2\x85next line", "2024-03-01,07:46,128,82,71,\xef\xbb\xbfmark",
+        "\"2024-03-01\",07:47,128,82,71,", "2024-03-01,07:48,128,82,71,\xe6\x9c"};
+    const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+    std::mt19937 rng(4180);
+    for (int round = 0; round < 300; ++round) {
+        std::string file = (rng() % 2 ? "\xEF\xBB\xBF" : "") + "date,time,systolic,diastolic,pulse,note"s + ends[rng() % 3];
+        const int n = 20 + static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i)
+            file += rows[rng() % rows.size()] + (i + 1 < n || rng() % 2 ? ends[rng() % 3] : "");
+        ImportOptions own = tokyo();
+        own.format = ImportFormat::OwnCsv;
+        ImportOptions general = tokyo();
+        general.format = ImportFormat::Generic;
+        general.mapping = ColumnMapping{.date = 0, .time = 1, .high = 2, .low = 3, .pulse = 4, .note = 5};
+        // Bytes that are no UTF-8 would make the whole file read as CP932.
+        own.encoding = general.encoding = TextEncoding::Utf8;
+        // A diary with a duplicate of the first row.
+        const std::string diary = "24/03/01 07:30\t 128\t  82\t  71\t\r\n";
+        const ImportPreview a = previewBytes(file, diary, own);
+        const ImportPreview b = previewBytes(file, diary, general);
+        ASSERT_EQ(a.encoding.encoding, TextEncoding::Utf8);
+        ASSERT_TRUE(a.ok() && b.ok()) << round;
+        ASSERT_EQ(a.rowsRead, b.rowsRead) << round;
+        ASSERT_EQ(a.duplicates, b.duplicates) << round;
+        ASSERT_EQ(a.columns, b.columns) << round;
+        ASSERT_EQ(a.sampleRows, b.sampleRows) << round;
+        ASSERT_EQ(a.readings.size(), b.readings.size()) << round;
+        for (std::size_t i = 0; i < a.readings.size(); ++i) {
+            ASSERT_EQ(a.readings[i].line, b.readings[i].line) << round;
+            ASSERT_EQ(a.readings[i].sourceLine, b.readings[i].sourceLine) << round;
+        }
+        ASSERT_EQ(rejectedLines(a), rejectedLines(b)) << round;
+        for (std::size_t i = 0; i < a.rejected.size(); ++i)
+            ASSERT_EQ(a.rejected[i].reason, b.rejected[i].reason) << round;
+    }
 }
 
 } // namespace

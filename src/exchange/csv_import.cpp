@@ -3,6 +3,7 @@
 // sets.
 
 #include "exchange/csv_records.h"
+#include "exchange/own_csv_fast.h"
 #include "exchange/readers.h"
 #include "exchange/text_source.h"
 #include "exchange/time_text.h"
@@ -217,6 +218,20 @@ QStringList numberedColumns(qsizetype count)
     return names;
 }
 
+// One data row by the plan, into the collector.
+void takeRow(const Plan& plan, const QStringList& cells, std::int64_t line, const QTimeZone& zone,
+             ReadingCollector& collector)
+{
+    RawReading raw;
+    raw.line = line;
+    readTime(plan, cells, zone, raw);
+    raw.high = cell(cells, plan.high);
+    raw.low = cell(cells, plan.low);
+    raw.pulse = cell(cells, plan.pulse);
+    raw.note = cell(cells, plan.note);
+    collector.Add(raw);
+}
+
 bool emptyRow(const QStringList& cells)
 {
     for (const QString& c : cells)
@@ -230,6 +245,29 @@ bool emptyRow(const QStringList& cells)
 void ReadCsv(QIODevice& device, ImportFormat format, const ImportOptions& options, const Progress& progress,
              std::string_view diaryBytes, ImportPreview& preview)
 {
+    // Our own export into a diary of UTF-8 notes, the import a person makes
+    // with years of readings, goes the fast way when the file starts with our
+    // header; it gives what the way below gives.
+    if (format == ImportFormat::OwnCsv && preview.encoding.encoding == TextEncoding::Utf8 && !device.isSequential()) {
+        ReadingCollector collector(diaryBytes);
+        if (collector.noteEncoding() == NoteEncoding::Utf8) {
+            const Plan plan = *knownPlan(format, {"date", "time", "systolic", "diastolic", "pulse", "note"});
+            bool cancelled = false, failed = false;
+            auto general = [&](const QStringList& cells, std::int64_t line) {
+                takeRow(plan, cells, line, options.zone, collector);
+            };
+            if (ReadOwnCsvFast(device, progress, collector, preview, general, cancelled, failed)) {
+                if (cancelled)
+                    preview.cancelled = true;
+                else if (failed)
+                    preview.error = QString::fromUtf8("ファイルを読み終える前に読めなくなりました。");
+                else
+                    collector.Finish(preview);
+                return;
+            }
+        }
+    }
+
     const bool generic = format == ImportFormat::Generic;
     TextSource source(device, preview.encoding.encoding, progress, device.size());
     const QChar givenSeparator = QChar::fromLatin1(options.mapping.separator);
@@ -295,16 +333,8 @@ void ReadCsv(QIODevice& device, ImportFormat format, const ImportOptions& option
 
     ReadingCollector collector(diaryBytes, plan ? plan->decimalComma : false);
     auto take = [&](const CsvRecord& row) {
-        if (!plan)
-            return;
-        RawReading raw;
-        raw.line = row.line;
-        readTime(*plan, row.cells, options.zone, raw);
-        raw.high = cell(row.cells, plan->high);
-        raw.low = cell(row.cells, plan->low);
-        raw.pulse = cell(row.cells, plan->pulse);
-        raw.note = cell(row.cells, plan->note);
-        collector.Add(raw);
+        if (plan)
+            takeRow(*plan, row.cells, row.line, options.zone, collector);
     };
     if (!firstData.isEmpty())
         take(record);

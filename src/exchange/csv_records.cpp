@@ -8,11 +8,10 @@ bool CsvRecords::fetch()
         return false;
     m_pos = 0;
     m_chunk.clear();
-    while (m_chunk.isEmpty()) {
-        if (!m_source.Next(m_chunk)) {
-            m_end = true;
-            return !m_chunk.isEmpty();
-        }
+    if (!m_source.Next(m_chunk)) {
+        m_end = true;
+        m_chunk.clear();
+        return false;
     }
     return true;
 }

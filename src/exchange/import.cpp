@@ -85,8 +85,11 @@ SaveResult SaveImport(const QString& dataPath, const ImportPreview& preview, con
 {
     if (!preview.ok() || preview.readings.empty())
         return SaveResult::Saved;
-    const std::vector<std::string> lines = preview.lines();
-    return InsertReadings(dataPath, lines, context);
+    std::vector<std::string_view> lines;
+    lines.reserve(preview.readings.size());
+    for (const ImportedReading& r : preview.readings)
+        lines.emplace_back(r.line);
+    return InsertReadings(dataPath, std::span<const std::string_view>(lines), context);
 }
 
 } // namespace sanvelo::exchange

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "common/calendar.h"
 #include "exchange/exchange.h"
@@ -35,29 +35,33 @@ public:
     void AddValues(std::int64_t line, const DateTime& at, double high, double low, std::optional<double> pulse,
                    const QString& note);
 
+    // A reading whose note is already bytes in the diary's encoding, clean
+    // of TABs, line breaks and control characters (the fast path of our own
+    // CSV into a UTF-8 diary).
+    void AddWithDiaryNote(std::int64_t line, const DateTime& at, int high, int low, int pulse, std::string_view note);
+    NoteEncoding noteEncoding() const { return m_noteEncoding; }
+    // Room for about this many readings.
+    void Reserve(std::size_t readings)
+    {
+        m_readings.reserve(readings);
+        m_keys.reserve(readings);
+    }
+
     // Moves the readings (in time order) and counts into the preview.
     void Finish(ImportPreview& preview);
 
 private:
-    struct Key {
-        std::int64_t minute;
-        int high, low, pulse;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const
-        {
-            std::uint64_t h = static_cast<std::uint64_t>(k.minute) * 0x9E3779B97F4A7C15ull;
-            h ^= (static_cast<std::uint64_t>(k.high) << 32) ^ (static_cast<std::uint64_t>(k.low) << 16) ^
-                 static_cast<std::uint64_t>(k.pulse);
-            return static_cast<std::size_t>(h * 0xBF58476D1CE4E5B9ull >> 7);
-        }
-    };
-    void accept(std::int64_t line, const DateTime& at, int high, int low, int pulse, const QString& note);
+    // Minute and values in one number: the values checked before are small,
+    // and the diary's readings that are not plausible can never be matched.
+    static std::optional<std::uint64_t> keyOf(std::int64_t minute, int high, int low, int pulse);
+    // The checks; the note is made only for a reading that passes them.
+    template <typename MakeNote>
+    void accept(std::int64_t line, const DateTime& at, int high, int low, int pulse, MakeNote&& makeNote);
 
     bool m_decimalComma;
     NoteEncoding m_noteEncoding;
-    std::unordered_set<Key, KeyHash> m_seen;
+    std::vector<std::uint64_t> m_diaryKeys; // sorted
+    std::vector<std::uint64_t> m_keys;      // of each reading in m_readings
     std::vector<ImportedReading> m_readings;
     std::vector<RejectedRow> m_rejected;
     std::int64_t m_rows = 0;

@@ -9,15 +9,15 @@ namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
 
-QStringDecoder decoderFor(TextEncoding encoding)
+QStringDecoder decoderFor(TextEncoding encoding, QStringConverter::Flags flags = QStringConverter::Flag::Default)
 {
     switch (encoding) {
     case TextEncoding::Utf8:
-        return QStringDecoder(QStringConverter::Utf8);
+        return QStringDecoder(QStringConverter::Utf8, flags);
     case TextEncoding::Utf16LE:
-        return QStringDecoder(QStringConverter::Utf16LE);
+        return QStringDecoder(QStringConverter::Utf16LE, flags);
     case TextEncoding::Utf16BE:
-        return QStringDecoder(QStringConverter::Utf16BE);
+        return QStringDecoder(QStringConverter::Utf16BE, flags);
     case TextEncoding::Cp932:
         return QStringDecoder("windows-31j");
     }
@@ -161,9 +161,14 @@ QString NoteText(std::string_view bytes)
 }
 
 TextSource::TextSource(QIODevice& device, TextEncoding encoding, const Progress& progress, std::int64_t total,
-                       std::int64_t done)
-    : m_device(device), m_decoder(decoderFor(encoding)), m_progress(progress), m_total(total), m_done(done)
+                       std::int64_t done, bool fileStart)
+    : m_device(device),
+      m_decoder(decoderFor(encoding, fileStart ? QStringConverter::Flag::Default : QStringConverter::Flag::ConvertInitialBom)),
+      m_progress(progress), m_total(total), m_done(done), m_first(fileStart)
 {
+    m_lineEnd = encoding == TextEncoding::Utf16LE   ? QByteArray("\n\0", 2)
+                : encoding == TextEncoding::Utf16BE ? QByteArray("\0\n", 2)
+                                                    : QByteArray("\n");
 }
 
 bool TextSource::Next(QString& chunk)
@@ -178,9 +183,16 @@ bool TextSource::Next(QString& chunk)
             return false;
         }
         if (got == 0) {
-            // What the decoder still holds of a character cut at the end.
-            chunk = m_decoder(QByteArrayView());
-            return false;
+            // A character cut at the end of the file is still held by the
+            // decoder; a line end after it makes the decoder give it up (as
+            // a replacement character), as a line end after it in the file
+            // would. The reader ends the last line there anyway.
+            chunk.clear();
+            if (!m_flushed) {
+                m_flushed = true;
+                chunk = m_decoder(QByteArrayView(m_lineEnd));
+            }
+            return !chunk.isEmpty();
         }
         m_done += got;
         if (m_progress && !m_progress(m_done, std::max(m_total, m_done))) {

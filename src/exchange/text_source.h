@@ -44,12 +44,14 @@ class TextSource {
 public:
     // Reads `device` from where it stands; `total` is what the progress
     // counts to (the file's size, or twice that for two passes), `done` where
-    // it starts.
+    // it starts. At a file's start a byte-order mark is passed over; a piece
+    // from the middle of a file (`fileStart` false) keeps one as text.
     TextSource(QIODevice& device, TextEncoding encoding, const Progress& progress, std::int64_t total,
-               std::int64_t done = 0);
+               std::int64_t done = 0, bool fileStart = true);
 
     // The next piece of text; false at the end, on a read error or when the
-    // progress asked to stop (see cancelled()).
+    // progress asked to stop (see cancelled()). The text ends with a line end
+    // the file may not have.
     bool Next(QString& chunk);
     bool cancelled() const { return m_cancelled; }
     bool failed() const { return m_failed; }
@@ -61,9 +63,11 @@ private:
     const Progress& m_progress;
     std::int64_t m_total;
     std::int64_t m_done;
-    bool m_first = true;
+    bool m_first;
     bool m_cancelled = false;
     bool m_failed = false;
+    bool m_flushed = false;
+    QByteArray m_lineEnd;
     QByteArray m_buffer;
 };
 

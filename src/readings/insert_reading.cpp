@@ -392,6 +392,14 @@ SaveResult InsertReadings(const QString& dataPath, std::span<const std::string> 
     return save(dataPath, views, context);
 }
 
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string_view> LineTexts,
+                          const SaveContext& context)
+{
+    if (LineTexts.empty())
+        return SaveResult::Saved;
+    return save(dataPath, LineTexts, context);
+}
+
 SaveResult MergeAppended(const QString& dataPath, const SaveContext& context)
 {
     if (!context.replaced || !context.replaced->Watching())

@@ -103,6 +103,8 @@ SaveResult InsertReading(const QString& dataPath, std::string_view LineText, con
 // and renamed at once, so either every line is in the diary or none is.
 SaveResult InsertReadings(const QString& dataPath, std::span<const std::string> LineTexts,
                           const SaveContext& context = {});
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string_view> LineTexts,
+                          const SaveContext& context = {});
 
 // A save without a new line that takes the bytes appended to replaced diaries
 // into the diary; Saved at once when there are none.
