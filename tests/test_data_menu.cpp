@@ -296,7 +296,8 @@ TEST_F(DataMenu, EscapeInThePreviewWritesNothing)
 
 TEST_F(DataMenu, ALongFileShowsProgressAndEscapeThereWritesNothing)
 {
-    // About 9 MB of our own CSV: long enough to take a second or so.
+    // About 9 MB of our own CSV: a file that size shows its progress bar
+    // from the start.
     QByteArray big("date,time,systolic,diastolic,pulse,note\r\n");
     const DateTime start = At(2000, 1, 1, 7);
     for (int i = 0; i < 300000; ++i) {
@@ -315,10 +316,11 @@ TEST_F(DataMenu, ALongFileShowsProgressAndEscapeThereWritesNothing)
     folder.Write(QStringLiteral("big.csv"), big);
     folder.dialogs.openNames.push_back(folder.Path(QStringLiteral("big.csv")));
 
-    // Escape on the progress bar as soon as it shows.
+    // Escape on the progress bar as soon as it shows: the bar lets events
+    // through as it moves, and a timer of no interval runs at each pass.
     bool seen = false;
     QTimer watch;
-    watch.setInterval(10);
+    watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* progress = w->findChild<QProgressDialog*>(QStringLiteral("dlgImportProgress"));
         if (!seen && progress && progress->isVisible()) {

@@ -34,6 +34,9 @@ QString importFolder()
     return QDir::homePath();
 }
 
+// From this size on the reading shows its progress bar from the start.
+constexpr qint64 kProgressAtOnceBytes = 1 << 20;
+
 // The first bytes of a file, for the separator of its first line.
 QByteArray headOf(const QString& path)
 {
@@ -71,7 +74,9 @@ void frmMain::mnuImportClick()
         progress.setObjectName(QStringLiteral("dlgImportProgress"));
         progress.setWindowTitle(QStringLiteral("読み込み"));
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
+        // A file of a megabyte or more shows its progress at once; a shorter
+        // one only when it takes long (a slow disk, a network folder).
+        progress.setMinimumDuration(QFileInfo(path).size() >= kProgressAtOnceBytes ? 0 : 400);
         progress.setAutoReset(false);
         progress.setAutoClose(false);
         // Escape rejects the dialog without its cancel; it must stop the
