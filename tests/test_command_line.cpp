@@ -154,6 +154,21 @@ TEST(CommandLine, ImportAndExportTakeTheWindowsLockAndGiveUpWithAMessage)
     EXPECT_EQ(read(dir.filePath(QStringLiteral("Datafile.txt"))), kDiary);
 }
 
+TEST(CommandLine, ADiaryTheSaveCannotRewriteFailsTheImportWithItsMessage)
+{
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QStringLiteral("/");
+    // Saved as UTF-16 by an editor: every value would be written back as 0.
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("2\x006\x00/\x001\x001\x00/\x003\x000\x00", 16);
+    write(dir.filePath(QStringLiteral("Datafile.txt")), utf16);
+    write(dir.filePath(QStringLiteral("in.csv")), kOwnCsv);
+    const Outcome r = run({QStringLiteral("--import"), dir.filePath(QStringLiteral("in.csv"))}, appDir);
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("UTF-16"))) << r.err.toStdString();
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("Datafile.txt"))), utf16);
+    EXPECT_FALSE(ReadImportRecord(appDir)) << "nothing on record to take out";
+}
+
 // The built program, copied into a fresh folder and run with no display.
 class Program : public ::testing::Test {
 protected:
