@@ -280,6 +280,23 @@ TEST_F(DataMenu, AFileOfNoKnownFormatIsMappedInThePreview)
                        "26/12/13 07:00\t 138\t  88\t  71\t\r\n");
 }
 
+TEST_F(DataMenu, AShiftJisDiaryGetsItsNotesInShiftJisAndThePreviewShowsThemAsText)
+{
+    // A note of the diary in CP932 (朝): the import's notes are written so too.
+    const QByteArray sjis = "26/12/12 07:00\t 140\t  90\t  70\t\x92\xA9\r\n";
+    folder.Write(QStringLiteral("Datafile.txt"), sjis);
+    folder.dialogs.openNames.push_back(folder.Path(QStringLiteral("in.csv")));
+    folder.dialogs.dialogSteps.push_back([&](QDialog& dialog) {
+        auto* rows = child<QTableWidget>(dialog, "tblReadings");
+        ASSERT_NE(rows, nullptr);
+        dialog.accept();
+        ASSERT_EQ(rows->rowCount(), 1);
+        EXPECT_EQ(rows->item(0, 5)->text(), QStringLiteral("夜"));
+    });
+    item("mnuImport")->trigger();
+    EXPECT_TRUE(Diary().contains("26/12/12 21:15\t 126\t  80\t  64\t\x96\xE9\r\n")) << Diary().toStdString();
+}
+
 TEST_F(DataMenu, EscapeInThePreviewWritesNothing)
 {
     folder.dialogs.openNames.push_back(folder.Path(QStringLiteral("in.csv")));
