@@ -130,6 +130,13 @@ std::string NoteForDiary(const QString& note, NoteEncoding encoding, bool& unwri
         const QByteArray bytes = clean.toUtf8();
         return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
+    {
+        // Most notes the code page holds whole: one encoder for all of it.
+        QStringEncoder cp932("windows-31j");
+        const QByteArray bytes = cp932.encode(clean);
+        if (cp932.isValid() && !cp932.hasError() && !bytes.contains('?'))
+            return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
     std::string out;
     out.reserve(static_cast<std::size_t>(clean.size()) * 2);
     // 〓, the mark a Japanese code page shows for a character it cannot hold.
