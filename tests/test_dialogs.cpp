@@ -24,8 +24,11 @@ void whenOpen(std::function<void(QWidget*)> keys)
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, keys] {
+        // Open, active and with the focus inside, as before a person's first
+        // key; on a busy machine that takes a moment after the show.
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || QApplication::activeWindow() != modal ||
+            !modal->isAncestorOf(QApplication::focusWidget()))
             return;
         poll->stop();
         poll->deleteLater();
@@ -34,10 +37,9 @@ void whenOpen(std::function<void(QWidget*)> keys)
     poll->start();
 }
 
-void key(QWidget* dialog, Qt::Key k)
+void key(QWidget*, Qt::Key k)
 {
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target && dialog->isAncestorOf(target) ? target : dialog, k);
+    QTest::keyClick(QApplication::focusWidget(), k);
 }
 
 TEST(RealDialogs, AChoiceIsMadeWithTheArrowsAndEnterAndEscapeChoosesNothing)
