@@ -19,6 +19,7 @@ namespace sanvelo::bench {
 void RegisterFileBenchmarks();
 void RegisterRedrawBenchmarks();
 void RegisterReportBenchmarks();
+void RegisterExchangeBenchmarks();
 } // namespace sanvelo::bench
 
 namespace {
@@ -283,6 +284,7 @@ int main(int argc, char** argv)
     sanvelo::bench::RegisterFileBenchmarks();
     sanvelo::bench::RegisterRedrawBenchmarks();
     sanvelo::bench::RegisterReportBenchmarks();
+    sanvelo::bench::RegisterExchangeBenchmarks();
     std::printf("Load average before the run: %s\n", loadAverage().c_str());
     SummaryReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -320,7 +320,8 @@ TEST(MainWindow, MenuBarAndOptionOrder)
     for (QAction* a : w->menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("開始日"), QStringLiteral("短期"), QStringLiteral("編集"),
-                                   QStringLiteral("印刷"), QStringLiteral("ヘルプ"), QStringLiteral("終了(&X)")}));
+                                   QStringLiteral("印刷"), QStringLiteral("データ(&D)"), QStringLiteral("ヘルプ"),
+                                   QStringLiteral("終了(&X)")}));
     EXPECT_LT(ui(*w).Opt[0]->y(), ui(*w).Opt[2]->y());
     EXPECT_LT(ui(*w).Opt[2]->y(), ui(*w).Opt[1]->y());
     EXPECT_EQ(ui(*w).Opt[0]->text(), QStringLiteral("全データ"));

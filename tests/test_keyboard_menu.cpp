@@ -56,8 +56,9 @@ protected:
     KeyboardMenuBar* bar = nullptr;
 };
 
-const QStringList kItems{QStringLiteral("開始日"), QStringLiteral("短期"), QStringLiteral("編集"),
-                         QStringLiteral("印刷"),   QStringLiteral("ヘルプ"), QStringLiteral("終了(&X)")};
+const QStringList kItems{QStringLiteral("開始日"), QStringLiteral("短期"),       QStringLiteral("編集"),
+                         QStringLiteral("印刷"),   QStringLiteral("データ(&D)"), QStringLiteral("ヘルプ"),
+                         QStringLiteral("終了(&X)")};
 
 } // namespace
 

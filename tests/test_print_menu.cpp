@@ -118,7 +118,7 @@ TEST_F(PrintMenu, StandsAfterEditWithItsCommandsAndPeriods)
     QStringList bar;
     for (QAction* a : w->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar.join(QLatin1Char('|')).toStdString(), "開始日|短期|編集|印刷|ヘルプ|終了(&X)");
+    EXPECT_EQ(bar.join(QLatin1Char('|')).toStdString(), "開始日|短期|編集|印刷|データ(&D)|ヘルプ|終了(&X)");
     ASSERT_TRUE(c.mnuPrint && c.mnuPrintOut && c.mnuSavePdf);
     EXPECT_EQ(c.mnuPrint->title().toStdString(), "印刷");
     EXPECT_EQ(c.mnuPrintOut->text().toStdString(), "印刷...");

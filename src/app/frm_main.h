@@ -204,6 +204,28 @@ private:
     // Tells the user and is true when path is the diary or the settings file.
     bool refuseOwnFileAsReport(const QString& path);
 
+    // The menu "データ": import, export, backups (frm_main_data.cpp,
+    // frm_main_import.cpp, frm_main_export.cpp).
+    void createDataMenu();
+    void mnuImportClick();
+    void mnuExportClick();
+    void mnuRestoreClick();
+    void mnuUndoImportClick();
+    // The copy of the diary made at the first save of each day, before it.
+    // A copy that could not be made is told once the save has gone through
+    // (tellBackupFailure): a save that fails too has its own message.
+    void backUpBeforeFirstSaveOfDay();
+    void tellBackupFailure();
+    // After the diary was rewritten here other than by a save of a reading:
+    // the lines this window saved that are gone now are not offered back.
+    void forgetSavedLinesGone();
+    // Both graphs and the start days from the diary after such a rewrite.
+    void redrawAfterRewrite();
+    // True, after telling the user, while the editor opened by 編集 holds
+    // the diary or a save waits for another copy: the diary is not written
+    // meanwhile.
+    bool refuseDiaryWriteNow();
+
     // The controls, named as the program names them. Tests and assistive
     // tools find them by these names as object names.
     CanvasWidget* picLongGraph = nullptr;
@@ -230,6 +252,14 @@ private:
     QAction* mnuSavePdf = nullptr;
     std::array<QAction*, 3> mnuPeriod{};
     QAction* mnuReportName = nullptr;
+    QMenu* mnuData = nullptr;
+    QAction* mnuImport = nullptr;
+    QAction* mnuExport = nullptr;
+    QAction* mnuRestore = nullptr;
+    QAction* mnuUndoImport = nullptr;
+    // A daily copy that could not be made, not yet told; told once a session.
+    bool m_backupFailed = false;
+    bool m_backupFailureTold = false;
 
     QString m_appDir;
     QString m_settingsPath;

@@ -284,6 +284,7 @@ void frmMain::createMenus()
     connect(mnuShortSub[0], &QAction::triggered, this, [this] { mnuShortSubClick(0); });
 
     createPrintMenu();
+    createDataMenu();
 }
 
 } // namespace sanvelo

@@ -108,6 +108,7 @@ void frmMain::editWithEditor(const std::function<void()>& openAndWait)
 SaveResult frmMain::saveLine(const std::string& line)
 {
     const QString path = DataFilePath(m_appDir);
+    backUpBeforeFirstSaveOfDay();
     SaveContext context;
     context.replaced = m_replaced.get();
     context.lockWait = std::chrono::milliseconds(0);
@@ -172,6 +173,7 @@ bool frmMain::afterSave(const SaveResult& result, const std::string& line)
         return false;
     }
     m_savedLines.push_back(line);
+    tellBackupFailure();
     if (m_replaced->Watching())
         m_mergeTimer->start();
     if (result.FolderNotSynced())

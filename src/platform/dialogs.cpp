@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -79,6 +80,68 @@ std::optional<QString> MessageBoxDialogs::AskText(const QString& title, const QS
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
+}
+
+QString MessageBoxDialogs::AskOpenFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    QFileDialog dialog(m_owner, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        MakeEntryField(field);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+namespace {
+
+// The list of choices opens with the given one current and the focus on the
+// list, so the arrows move from there and Enter takes it.
+class ChoiceDialog final : public QInputDialog {
+public:
+    ChoiceDialog(QWidget* owner, int current) : QInputDialog(owner), m_current(current) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QInputDialog::showEvent(event);
+        if (auto* list = findChild<QListView*>()) {
+            list->setCurrentIndex(list->model()->index(m_current, 0));
+            list->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    int m_current;
+};
+
+} // namespace
+
+std::optional<int> MessageBoxDialogs::AskChoice(const QString& title, const QString& label, const QStringList& items,
+                                                int current)
+{
+    ChoiceDialog dialog(m_owner, current >= 0 && current < items.size() ? current : 0);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // A list the arrow keys walk, each line read by a screen reader.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const int chosen = static_cast<int>(items.indexOf(dialog.textValue()));
+    if (chosen < 0)
+        return std::nullopt;
+    return chosen;
+}
+
+int MessageBoxDialogs::RunDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 } // namespace sanvelo

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -31,6 +33,14 @@ public:
     // A line of text, the field filled with `current`; nothing when the user
     // cancels.
     virtual std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) = 0;
+    // A file to open, the dialog opened on `folder`; empty when the user cancels.
+    virtual QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    // One of `items`, `current` chosen first; nothing when the user cancels.
+    virtual std::optional<int> AskChoice(const QString& title, const QString& label, const QStringList& items,
+                                         int current) = 0;
+    // Runs a dialog of the program's own modally and gives its result
+    // (QDialog::Accepted or Rejected).
+    virtual int RunDialog(QDialog& dialog) = 0;
 };
 
 // Real modal QMessageBoxes and dialogs, owned by the given window.
@@ -43,6 +53,10 @@ public:
     QString AskSaveFileName(const QString& title, const QString& proposedPath, const QString& filter) override;
     bool AskPrinter(QPrinter& printer) override;
     std::optional<QString> AskText(const QString& title, const QString& label, const QString& current) override;
+    QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) override;
+    std::optional<int> AskChoice(const QString& title, const QString& label, const QStringList& items,
+                                 int current) override;
+    int RunDialog(QDialog& dialog) override;
 
 private:
     QWidget* m_owner;

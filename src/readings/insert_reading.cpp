@@ -71,6 +71,12 @@ QString SaveResult::warning() const
 
 QByteArray RewriteDiary(std::string_view old, std::string_view appended, const std::string_view* LineText)
 {
+    return RewriteDiaryWith(old, appended,
+                            LineText ? std::span<const std::string_view>(LineText, 1) : std::span<const std::string_view>());
+}
+
+QByteArray RewriteDiaryWith(std::string_view old, std::string_view appended, std::span<const std::string_view> LineTexts)
+{
     // Bytes another program appended to a replaced diary come after all of
     // it, as they would have in the file they were written to.
     std::string joined;
@@ -87,21 +93,34 @@ QByteArray RewriteDiary(std::string_view old, std::string_view appended, const s
     const std::string_view mark = old.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark : std::string_view();
     const std::string_view body = old.substr(mark.size());
 
-    DateTime newTime = DateTime::zero();
-    if (LineText)
-        newTime = ParseDateTime(LineText->substr(0, LineText->find('\t'))).value_or(DateTime::zero());
+    // The new lines by their minute; one minute's lines keep their order.
+    struct NewLine {
+        DateTime minute;
+        std::string_view text;
+    };
+    std::vector<NewLine> news;
+    news.reserve(LineTexts.size());
+    for (const std::string_view text : LineTexts)
+        news.push_back({ParseDateTime(text.substr(0, text.find('\t'))).value_or(DateTime::zero()).truncatedToMinute(),
+                        text});
+    std::stable_sort(news.begin(), news.end(), [](const NewLine& a, const NewLine& b) { return a.minute < b.minute; });
 
     // Two walks of the lines, the first one to size the buffer, so that the
     // new diary takes no more memory than it needs and is never copied.
     // `sink` gets each piece of the new file in order.
     auto walk = [&](auto&& sink, auto&& clean) {
         sink(mark);
-        bool placed = !LineText;
+        // Each new line goes before the first reading, in file order, of a
+        // later minute. For a later new line that reading cannot come
+        // earlier in the file, so one walk places them all.
+        std::size_t next = 0;
         DateTime lastReadable = LastReadableAtStart();
-        auto placeNew = [&] {
-            sink(*LineText);
-            sink(kDiaryLineEnd);
-            placed = true;
+        auto placeBefore = [&](const DateTime& at) {
+            while (next < news.size() && MinuteDiff(news[next].minute, at) > 0) {
+                sink(news[next].text);
+                sink(kDiaryLineEnd);
+                ++next;
+            }
         };
         ForEachDiaryLine(body, [&](const DiaryLine& line) {
             // The line's time as the graphs read it: its own, or that of the
@@ -111,8 +130,7 @@ QByteArray RewriteDiary(std::string_view old, std::string_view appended, const s
                 const DateTime at = own ? *own : lastReadable;
                 if (own)
                     lastReadable = *own;
-                if (!placed && MinuteDiff(newTime, at) > 0)
-                    placeNew();
+                placeBefore(at);
             }
             if (WritesBackCleanly(line)) {
                 clean(line);
@@ -121,11 +139,13 @@ QByteArray RewriteDiary(std::string_view old, std::string_view appended, const s
                 sink(line.text);
                 // A last line without a line end gets one only when another
                 // line follows it.
-                sink(line.end.empty() && !placed ? kDiaryLineEnd : line.end);
+                sink(line.end.empty() && next < news.size() ? kDiaryLineEnd : line.end);
             }
         });
-        if (!placed)
-            placeNew();
+        for (; next < news.size(); ++next) {
+            sink(news[next].text);
+            sink(kDiaryLineEnd);
+        }
     };
 
     std::size_t bound = 0;
@@ -233,7 +253,7 @@ constexpr int kAttempts = 20;
 // save takes them from the replaced file instead.
 constexpr int kRedoAppends = 3;
 
-SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText, const SaveContext& context)
+SaveResult saveLocked(const QString& dataPath, std::span<const std::string_view> LineTexts, const SaveContext& context)
 {
     auto step = [&](SaveStep s) {
         if (context.onStep)
@@ -243,7 +263,7 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
 
     // Appends that went into a diary an earlier save replaced.
     QByteArray appended = context.replaced ? context.replaced->Appended() : QByteArray();
-    if (!LineText && appended.isEmpty())
+    if (LineTexts.empty() && appended.isEmpty())
         return SaveResult::Saved;
 
     FileReplacement replacement(dataPath);
@@ -270,8 +290,9 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
             return SaveResult::CannotWrite;
 
         const QByteArray out =
-            RewriteDiary(oldBytes, std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())),
-                         LineText);
+            RewriteDiaryWith(oldBytes,
+                             std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())),
+                             LineTexts);
         step(SaveStep::Read);
         if (!replacement.Write(std::string_view(out.constData(), static_cast<std::size_t>(out.size()))))
             return SaveResult::CannotWrite;
@@ -338,7 +359,7 @@ SaveResult saveLocked(const QString& dataPath, const std::string_view* LineText,
     return SaveResult::KeptChanging;
 }
 
-SaveResult save(const QString& dataPath, const std::string_view* LineText, const SaveContext& context)
+SaveResult save(const QString& dataPath, std::span<const std::string_view> LineTexts, const SaveContext& context)
 {
     // Another copy of the program saving into the same diary at the same
     // moment would otherwise read the file before this save renames its new
@@ -353,21 +374,37 @@ SaveResult save(const QString& dataPath, const std::string_view* LineText, const
     // killed, and goes.
     if (lock.Exclusive())
         RemoveOwnTemporaries(dataPath);
-    return saveLocked(dataPath, LineText, context);
+    return saveLocked(dataPath, LineTexts, context);
 }
 
 } // namespace
 
 SaveResult InsertReading(const QString& dataPath, std::string_view LineText, const SaveContext& context)
 {
-    return save(dataPath, &LineText, context);
+    return save(dataPath, std::span<const std::string_view>(&LineText, 1), context);
+}
+
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string> LineTexts, const SaveContext& context)
+{
+    if (LineTexts.empty())
+        return SaveResult::Saved;
+    const std::vector<std::string_view> views(LineTexts.begin(), LineTexts.end());
+    return save(dataPath, views, context);
+}
+
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string_view> LineTexts,
+                          const SaveContext& context)
+{
+    if (LineTexts.empty())
+        return SaveResult::Saved;
+    return save(dataPath, LineTexts, context);
 }
 
 SaveResult MergeAppended(const QString& dataPath, const SaveContext& context)
 {
     if (!context.replaced || !context.replaced->Watching())
         return SaveResult::Saved;
-    return save(dataPath, nullptr, context);
+    return save(dataPath, {}, context);
 }
 
 } // namespace sanvelo

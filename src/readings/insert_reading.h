@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace sanvelo {
@@ -96,6 +98,14 @@ struct SaveContext {
 // text, or another copy of the program keeps it busy.
 SaveResult InsertReading(const QString& dataPath, std::string_view LineText, const SaveContext& context = {});
 
+// Many new lines in one save, as InsertReading saves one: each placed by its
+// time (lines of one minute in the order given), the whole new diary written
+// and renamed at once, so either every line is in the diary or none is.
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string> LineTexts,
+                          const SaveContext& context = {});
+SaveResult InsertReadings(const QString& dataPath, std::span<const std::string_view> LineTexts,
+                          const SaveContext& context = {});
+
 // A save without a new line that takes the bytes appended to replaced diaries
 // into the diary; Saved at once when there are none.
 SaveResult MergeAppended(const QString& dataPath, const SaveContext& context);
@@ -103,5 +113,8 @@ SaveResult MergeAppended(const QString& dataPath, const SaveContext& context);
 // The diary's new bytes: `old` (a file's bytes) with `appended` added at its
 // end as lines of their own, and LineText placed by its time when given.
 QByteArray RewriteDiary(std::string_view old, std::string_view appended, const std::string_view* LineText);
+// The same with any number of new lines, each placed as InsertReading places
+// one; lines with the same minute keep their order.
+QByteArray RewriteDiaryWith(std::string_view old, std::string_view appended, std::span<const std::string_view> LineTexts);
 
 } // namespace sanvelo

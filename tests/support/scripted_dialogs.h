@@ -5,6 +5,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <QDialog>
 
 #include "platform/dialogs.h"
 
@@ -68,6 +71,48 @@ public:
         return text;
     }
 
+    QString AskOpenFileName(const QString& title, const QString& folder, const QString& filter) override
+    {
+        openTitles.push_back(title);
+        openFolders.push_back(folder);
+        openFilters.push_back(filter);
+        if (openNames.empty())
+            return {};
+        QString name = openNames.front();
+        openNames.pop_front();
+        return name;
+    }
+    std::optional<int> AskChoice(const QString& title, const QString& label, const QStringList& items,
+                                 int current) override
+    {
+        choiceTitles.push_back(title);
+        choiceLabels.push_back(label);
+        choiceItems.push_back(items);
+        choiceCurrents.push_back(current);
+        if (choices.empty())
+            return std::nullopt;
+        const std::optional<int> chosen = choices.front();
+        choices.pop_front();
+        return chosen;
+    }
+    // Shows the dialog without blocking and hands it to the next step, which
+    // drives it (with keys, as a person would) and ends it; the dialog is
+    // rejected when the queue runs dry or the step leaves it open.
+    int RunDialog(QDialog& dialog) override
+    {
+        ++dialogsRun;
+        if (dialogSteps.empty())
+            return QDialog::Rejected;
+        auto step = std::move(dialogSteps.front());
+        dialogSteps.pop_front();
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        step(dialog);
+        const int result = dialog.result();
+        dialog.hide();
+        return result;
+    }
+
     std::deque<bool> answers;
     QStringList asked;
     QStringList askedDefaultNo;
@@ -87,6 +132,21 @@ public:
     QStringList textTitles;
     QStringList textLabels;
     QStringList textCurrents;
+    // The files the open dialogs choose, in turn; none cancels.
+    std::deque<QString> openNames;
+    QStringList openTitles;
+    QStringList openFolders;
+    QStringList openFilters;
+    // What the choice dialogs answer, in turn; nothing cancels, as does an
+    // empty queue.
+    std::deque<std::optional<int>> choices;
+    QStringList choiceTitles;
+    QStringList choiceLabels;
+    std::vector<QStringList> choiceItems;
+    std::vector<int> choiceCurrents;
+    // What drives each dialog run, in turn.
+    std::deque<std::function<void(QDialog&)>> dialogSteps;
+    int dialogsRun = 0;
 };
 
 } // namespace sanvelo::test
