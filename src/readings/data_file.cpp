@@ -93,11 +93,32 @@ std::size_t markedCount(const std::vector<Reading>& list, int count)
 // inTimeOrder: no reading is earlier than the one before it.
 // onReading(i, day) sees every reading as soon as list[i] is filled, with the
 // calendar day of its TakenAt.
+// The number of lines the bytes can hold at most, so that a list is given its
+// size once and not grown by doubling (which holds up to three times the list
+// at the moment it grows).
+std::size_t lineBound(std::string_view bytes)
+{
+    std::size_t lf = 0, cr = 0;
+    for (const char c : bytes) {
+        lf += c == '\n';
+        cr += c == '\r';
+    }
+    return std::max(lf, cr) + 1;
+}
+
+// How the texts of the readings are held: `refer` when the bytes stay as they
+// are for as long as the list holds what they gave (a memo's bytes), so the
+// longer notes point into them instead of being copied.
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
-                  OnReading&& onReading)
+                  bool refer, OnReading&& onReading)
 {
     bytes = WithoutByteOrderMark(bytes);
+    if (list.capacity() < bytes.size() / 2 + 1) {
+        const std::size_t bound = lineBound(bytes);
+        if (list.capacity() < bound)
+            list.reserve(bound);
+    }
     std::size_t n = 0;
     inTimeOrder = true;
     DateTime lastReadable = LastReadableAtStart();
@@ -125,7 +146,10 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             const bool last = unread == UnreadDate::LastReadable;
             r.TakenAt = last ? lastReadable : DateTime::zero();
             day = last ? lastReadableDay : zeroDay;
-            r.UnreadField1.emplace(f.field[0]);
+            if (refer)
+                r.UnreadField1.refer(f.field[0]);
+            else
+                r.UnreadField1.emplace(f.field[0]);
         }
         std::int16_t values[3];
         if (f.written ? detail::readWrittenValuesAt(f.written + 15, values)
@@ -140,6 +164,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         }
         if (f.field[4].empty())
             r.Note.clear(); // the common case, and cheaper than an assign
+        else if (refer)
+            r.Note.refer(f.field[4]);
         else
             r.Note.assign(f.field[4]);
         if (n > 1 && r.TakenAt < list[n - 2].TakenAt)
@@ -148,6 +174,53 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
     });
     list.resize(n);
     return static_cast<int>(n);
+}
+
+void parseLong(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
+               std::int16_t& rangeBottom, bool* inTimeOrderOut, bool refer)
+{
+    // The highest High and the lowest non-zero Low, in int so that nothing
+    // below can overflow.
+    int top = 0;
+    int bottom = 999;
+    bool inTimeOrder = false;
+    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, [&](std::size_t i, std::chrono::sys_days) {
+                              const Reading& r = list[i];
+                              if (r.High > top)
+                                  top = r.High;
+                              if (r.Low != 0 && r.Low < bottom)
+                                  bottom = r.Low;
+                          });
+
+    // Whole tens enclosing the values (floor towards minus infinity); a value
+    // so near the 16-bit limit that its ten does not fit stays as it is.
+    auto floorTen = [](int v) { return (v >= 0 ? v / 10 : -((-v + 9) / 10)) * 10; };
+    int roundedTop = floorTen(top) + 10;
+    int roundedBottom = floorTen(bottom);
+    if (roundedTop <= 32767)
+        top = roundedTop;
+    if (roundedBottom >= -32768)
+        bottom = roundedBottom;
+    if (top < 180)
+        top = 180;
+    if (bottom > 40 || bottom == 0)
+        bottom = 40;
+    rangeTop = static_cast<std::int16_t>(top);
+    rangeBottom = static_cast<std::int16_t>(bottom);
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
+}
+
+void parseShort(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut, bool refer)
+{
+    // Marked as each reading is read, the very walk of MarkShortDays, so the
+    // list is not gone through a second time.
+    DayMarker marker(DateTime::zero());
+    bool inTimeOrder = false;
+    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer,
+                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
 }
 
 } // namespace
@@ -166,23 +239,38 @@ bool LoadMemo::Differs(const std::optional<QByteArray>& file) const
     return m_readFailed || !m_valid || *file != m_bytes;
 }
 
+std::optional<std::string_view> LoadMemo::adopt(QByteArray bytes, bool newest)
+{
+    // The list is parsed from these next; until then the memo stands for none.
+    m_valid = false;
+    m_bytes = std::move(bytes);
+    if (newest && m_latest)
+        m_latest->bytes = m_bytes;
+    return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+}
+
 std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& same)
 {
     same = false;
-    auto whole = [this] { return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())); };
-    if (!m_valid) {
-        if (!readWholeFileInto(path, m_bytes))
+    // The file is compared with the newest bytes either list of the diary was
+    // loaded from: after the other list found the file changed, these are
+    // the bytes it read, and this list is parsed from the same copy.
+    const bool haveLatest = m_latest && !m_latest->bytes.isNull();
+    if (!haveLatest && !m_valid) {
+        QByteArray fresh;
+        if (!readWholeFileInto(path, fresh))
             return std::nullopt;
-        return whole();
+        return adopt(std::move(fresh), true);
     }
+    const QByteArray known = haveLatest ? m_latest->bytes : m_bytes;
     QFile file;
     if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    // The file is compared with the memo's bytes as it is read, a piece at a
+    // The file is compared with the known bytes as it is read, a piece at a
     // time into a buffer that stays in the processor's cache: megabytes are
     // then read from memory once, not written out and read back for the
-    // comparison. The buffer is no bigger than the memo's bytes need.
-    const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(m_bytes.size(), 4096));
+    // comparison. The buffer is no bigger than the known bytes need.
+    const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(known.size(), 4096));
     m_buffer.resize(piece);
     qsizetype at = 0;
     qint64 got = 0;
@@ -190,22 +278,28 @@ std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& sa
         got = file.read(m_buffer.data(), piece);
         if (got < 0)
             return std::nullopt;
-        if (got == 0 && at == m_bytes.size()) {
-            same = true;
-            return whole();
+        if (got == 0 && at == known.size()) {
+            if (m_valid && m_bytes.constData() == known.constData()) {
+                same = true;
+                return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+            }
+            return adopt(known, false);
         }
-        if (got == 0 || got > m_bytes.size() - at ||
-            std::memcmp(m_bytes.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
+        if (got == 0 || got > known.size() - at ||
+            std::memcmp(known.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
             break;
         at += static_cast<qsizetype>(got);
     }
-    // Not the same: the part that matched, the piece in hand and the rest.
-    m_valid = false;
-    m_bytes.resize(at);
-    m_bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
-    if (!readRest(file, m_bytes))
+    // Not the same: the part that matched, the piece in hand and the rest, in
+    // new bytes. The old ones stay whole: the list still points into them, and
+    // keeps pointing there if this read fails.
+    QByteArray fresh;
+    fresh.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
+    fresh.append(known.constData(), at);
+    fresh.append(m_buffer.constData(), static_cast<qsizetype>(got));
+    if (!readRest(file, fresh))
         return std::nullopt;
-    return whole();
+    return adopt(std::move(fresh), true);
 }
 
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
@@ -245,7 +339,7 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     }
 
     bool inTimeOrder = false;
-    ParseLongReadings(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder);
+    parseLong(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder, memo != nullptr);
     if (memo) {
         ++memo->m_parses;
         memo->m_valid = true;
@@ -261,36 +355,7 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
 void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
                        std::int16_t& rangeBottom, bool* inTimeOrderOut)
 {
-    // The highest High and the lowest non-zero Low, in int so that nothing
-    // below can overflow.
-    int top = 0;
-    int bottom = 999;
-    bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, [&](std::size_t i, std::chrono::sys_days) {
-                              const Reading& r = list[i];
-                              if (r.High > top)
-                                  top = r.High;
-                              if (r.Low != 0 && r.Low < bottom)
-                                  bottom = r.Low;
-                          });
-
-    // Whole tens enclosing the values (floor towards minus infinity); a value
-    // so near the 16-bit limit that its ten does not fit stays as it is.
-    auto floorTen = [](int v) { return (v >= 0 ? v / 10 : -((-v + 9) / 10)) * 10; };
-    int roundedTop = floorTen(top) + 10;
-    int roundedBottom = floorTen(bottom);
-    if (roundedTop <= 32767)
-        top = roundedTop;
-    if (roundedBottom >= -32768)
-        bottom = roundedBottom;
-    if (top < 180)
-        top = 180;
-    if (bottom > 40 || bottom == 0)
-        bottom = 40;
-    rangeTop = static_cast<std::int16_t>(top);
-    rangeBottom = static_cast<std::int16_t>(bottom);
-    if (inTimeOrderOut)
-        *inTimeOrderOut = inTimeOrder;
+    parseLong(bytes, list, count, rangeTop, rangeBottom, inTimeOrderOut, false);
 }
 
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo)
@@ -305,7 +370,7 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
         return true;
     }
     bool inTimeOrder = false;
-    ParseShortReadings(*bytes, list, count, &inTimeOrder);
+    parseShort(*bytes, list, count, &inTimeOrder, memo != nullptr);
     if (memo) {
         memo->m_valid = true;
         memo->m_inTimeOrder = inTimeOrder;
@@ -316,14 +381,7 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
 
 void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut)
 {
-    // Marked as each reading is read, the very walk of MarkShortDays, so the
-    // list is not gone through a second time.
-    DayMarker marker(DateTime::zero());
-    bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder,
-                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
-    if (inTimeOrderOut)
-        *inTimeOrderOut = inTimeOrder;
+    parseShort(bytes, list, count, inTimeOrderOut, false);
 }
 
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart)

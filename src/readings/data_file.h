@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ std::optional<QByteArray> ReadWholeFile(const QString& path);
 // belongs to one list.
 class LoadMemo {
 public:
+    // The two lists of one diary: each memo then compares the file with the
+    // bytes either read last, and a list loaded after the other found the
+    // file changed is parsed from the same copy, so the diary is held once.
+    static void Share(LoadMemo& a, LoadMemo& b)
+    {
+        a.m_latest = b.m_latest = std::make_shared<Latest>();
+    }
     // FirstOfDay/LastOfDay were set on the list since it was loaded.
     void MarksChanged() { m_marksChanged = true; }
     // The list as the last load through the memo left it has its readings in
@@ -50,6 +58,10 @@ public:
     // How many times a load through the memo parsed the file anew: what was
     // worked out from the list stands while this stays.
     std::uint64_t Parses() const { return m_parses; }
+    // The bytes the list was parsed from. The list's longer notes and unread
+    // first fields point into them, so whoever keeps the list beyond the
+    // memo's next load keeps these too (a copy shares them; they never change).
+    const QByteArray& Bytes() const { return m_bytes; }
 
 private:
     friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
@@ -62,9 +74,17 @@ private:
     // file cannot be read.
     std::optional<std::string_view> Read(const QString& path, bool& same);
     std::optional<std::string_view> readFile(const QString& path, bool& same);
+    // `bytes` become the memo's, and with `newest` the ones both lists are
+    // compared with next.
+    std::optional<std::string_view> adopt(QByteArray bytes, bool newest);
 
-    QByteArray m_bytes;  // what the list was parsed from
+    struct Latest {
+        QByteArray bytes;
+    };
+
+    QByteArray m_bytes;  // what the list was parsed from; never changed, only replaced
     QByteArray m_buffer; // a piece of the file being compared with them
+    std::shared_ptr<Latest> m_latest; // shared with the other list's memo
     bool m_valid = false;
     bool m_readFailed = false; // the last Read found no file it could read
     bool m_marksChanged = false;
