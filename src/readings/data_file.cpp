@@ -109,18 +109,24 @@ std::size_t lineBound(std::string_view bytes)
 // How the texts of the readings are held: `refer` when the bytes stay as they
 // are for as long as the list holds what they gave (a memo's bytes), so the
 // longer notes point into them instead of being copied.
+// `referred` tells whether any text of the list points into the bytes.
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
-                  bool refer, OnReading&& onReading)
+                  bool refer, bool& referred, OnReading&& onReading)
 {
     bytes = WithoutByteOrderMark(bytes);
     if (list.capacity() < bytes.size() / 2 + 1) {
         const std::size_t bound = lineBound(bytes);
-        if (list.capacity() < bound)
+        if (list.capacity() < bound) {
+            // Every record is written anew: the old ones go first, so the
+            // list is never held twice while it moves.
+            list = std::vector<Reading>();
             list.reserve(bound);
+        }
     }
     std::size_t n = 0;
     inTimeOrder = true;
+    referred = false;
     DateTime lastReadable = LastReadableAtStart();
     auto lastReadableDay = DayMarker::dayOf(lastReadable);
     const auto zeroDay = DayMarker::dayOf(DateTime::zero());
@@ -147,7 +153,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             r.TakenAt = last ? lastReadable : DateTime::zero();
             day = last ? lastReadableDay : zeroDay;
             if (refer)
-                r.UnreadField1.refer(f.field[0]);
+                referred |= r.UnreadField1.refer(f.field[0]);
             else
                 r.UnreadField1.emplace(f.field[0]);
         }
@@ -165,7 +171,7 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         if (f.field[4].empty())
             r.Note.clear(); // the common case, and cheaper than an assign
         else if (refer)
-            r.Note.refer(f.field[4]);
+            referred |= r.Note.refer(f.field[4]);
         else
             r.Note.assign(f.field[4]);
         if (n > 1 && r.TakenAt < list[n - 2].TakenAt)
@@ -177,14 +183,14 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
 }
 
 void parseLong(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
-               std::int16_t& rangeBottom, bool* inTimeOrderOut, bool refer)
+               std::int16_t& rangeBottom, bool* inTimeOrderOut, bool refer, bool& referred)
 {
     // The highest High and the lowest non-zero Low, in int so that nothing
     // below can overflow.
     int top = 0;
     int bottom = 999;
     bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, [&](std::size_t i, std::chrono::sys_days) {
+    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, referred, [&](std::size_t i, std::chrono::sys_days) {
                               const Reading& r = list[i];
                               if (r.High > top)
                                   top = r.High;
@@ -211,13 +217,14 @@ void parseLong(std::string_view bytes, std::vector<Reading>& list, int& count, s
         *inTimeOrderOut = inTimeOrder;
 }
 
-void parseShort(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut, bool refer)
+void parseShort(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut, bool refer,
+                bool& referred)
 {
     // Marked as each reading is read, the very walk of MarkShortDays, so the
     // list is not gone through a second time.
     DayMarker marker(DateTime::zero());
     bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer,
+    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer, referred,
                           [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
     if (inTimeOrderOut)
         *inTimeOrderOut = inTimeOrder;
@@ -236,33 +243,35 @@ bool LoadMemo::Differs(const std::optional<QByteArray>& file) const
 {
     if (!file)
         return !m_readFailed;
-    return m_readFailed || !m_valid || *file != m_bytes;
+    return m_readFailed || !m_valid || m_generation != m_file->generation || *file != m_file->bytes;
 }
 
-std::optional<std::string_view> LoadMemo::adopt(QByteArray bytes, bool newest)
+void LoadMemo::parsed(bool referred)
 {
-    // The list is parsed from these next; until then the memo stands for none.
-    m_valid = false;
-    m_bytes = std::move(bytes);
-    if (newest && m_latest)
-        m_latest->bytes = m_bytes;
-    return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+    m_valid = true;
+    m_kept = referred ? m_file->bytes : QByteArray();
 }
 
 std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& same)
 {
     same = false;
-    // The file is compared with the newest bytes either list of the diary was
-    // loaded from: after the other list found the file changed, these are
-    // the bytes it read, and this list is parsed from the same copy.
-    const bool haveLatest = m_latest && !m_latest->bytes.isNull();
-    if (!haveLatest && !m_valid) {
-        QByteArray fresh;
-        if (!readWholeFileInto(path, fresh))
+    FileBytes& f = *m_file;
+    auto parseFrom = [&]() -> std::optional<std::string_view> {
+        // Until the caller has parsed them the memo stands for no list.
+        m_valid = false;
+        m_generation = f.generation;
+        return std::string_view(f.bytes.constData(), static_cast<std::size_t>(f.bytes.size()));
+    };
+    if (f.generation == 0) {
+        // Nothing known to compare with. Bytes a list still points into are
+        // left to it (the read goes to a new array); others are read over.
+        if (!f.bytes.isDetached())
+            f.bytes = QByteArray();
+        if (!readWholeFileInto(path, f.bytes))
             return std::nullopt;
-        return adopt(std::move(fresh), true);
+        f.generation = ++f.reads;
+        return parseFrom();
     }
-    const QByteArray known = haveLatest ? m_latest->bytes : m_bytes;
     QFile file;
     if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
@@ -270,6 +279,7 @@ std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& sa
     // time into a buffer that stays in the processor's cache: megabytes are
     // then read from memory once, not written out and read back for the
     // comparison. The buffer is no bigger than the known bytes need.
+    const QByteArray& known = f.bytes;
     const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(known.size(), 4096));
     m_buffer.resize(piece);
     qsizetype at = 0;
@@ -279,27 +289,37 @@ std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& sa
         if (got < 0)
             return std::nullopt;
         if (got == 0 && at == known.size()) {
-            if (m_valid && m_bytes.constData() == known.constData()) {
+            if (m_valid && m_generation == f.generation) {
                 same = true;
-                return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+                return std::string_view(known.constData(), static_cast<std::size_t>(known.size()));
             }
-            return adopt(known, false);
+            return parseFrom(); // the bytes the other list was loaded from
         }
         if (got == 0 || got > known.size() - at ||
             std::memcmp(known.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
             break;
         at += static_cast<qsizetype>(got);
     }
-    // Not the same: the part that matched, the piece in hand and the rest, in
-    // new bytes. The old ones stay whole: the list still points into them, and
-    // keeps pointing there if this read fails.
-    QByteArray fresh;
-    fresh.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
-    fresh.append(known.constData(), at);
-    fresh.append(m_buffer.constData(), static_cast<qsizetype>(got));
-    if (!readRest(file, fresh))
+    // Not the same: the part that matched, the piece in hand and the rest.
+    // Bytes a list still points into stay whole, and the new ones go to a new
+    // array; bytes no list points into are written over, so the diary is not
+    // held twice.
+    if (f.bytes.isDetached()) {
+        f.bytes.truncate(at);
+    } else {
+        QByteArray fresh;
+        fresh.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
+        fresh.append(f.bytes.constData(), at);
+        f.bytes = std::move(fresh);
+    }
+    // Whatever becomes of this read, these bytes are no longer any list's.
+    f.generation = 0;
+    f.bytes.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
+    f.bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
+    if (!readRest(file, f.bytes))
         return std::nullopt;
-    return adopt(std::move(fresh), true);
+    f.generation = ++f.reads;
+    return parseFrom();
 }
 
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
@@ -339,10 +359,11 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     }
 
     bool inTimeOrder = false;
-    parseLong(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder, memo != nullptr);
+    bool referred = false;
+    parseLong(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder, memo != nullptr, referred);
     if (memo) {
         ++memo->m_parses;
-        memo->m_valid = true;
+        memo->parsed(referred);
         memo->m_marksChanged = false;
         memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
@@ -355,7 +376,8 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
 void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
                        std::int16_t& rangeBottom, bool* inTimeOrderOut)
 {
-    parseLong(bytes, list, count, rangeTop, rangeBottom, inTimeOrderOut, false);
+    bool referred = false;
+    parseLong(bytes, list, count, rangeTop, rangeBottom, inTimeOrderOut, false, referred);
 }
 
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo)
@@ -370,9 +392,10 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
         return true;
     }
     bool inTimeOrder = false;
-    parseShort(*bytes, list, count, &inTimeOrder, memo != nullptr);
+    bool referred = false;
+    parseShort(*bytes, list, count, &inTimeOrder, memo != nullptr, referred);
     if (memo) {
-        memo->m_valid = true;
+        memo->parsed(referred);
         memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
     }
@@ -381,7 +404,8 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
 
 void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut)
 {
-    parseShort(bytes, list, count, inTimeOrderOut, false);
+    bool referred = false;
+    parseShort(bytes, list, count, inTimeOrderOut, false, referred);
 }
 
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart)

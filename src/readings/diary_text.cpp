@@ -26,15 +26,16 @@ void PackedText::setCopy(std::string_view text)
     m_bits = (kOwned << kKindShift) | address;
 }
 
-void PackedText::setReferring(std::string_view text)
+bool PackedText::setReferring(std::string_view text)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(text.data());
     if (text.size() <= 7 || text.size() > kMaxView || (address & ~kPointerMask) != 0) {
         setCopy(text);
-        return;
+        return false;
     }
     release();
     m_bits = (std::uint64_t{text.size()} << kLengthShift) | address;
+    return true;
 }
 
 void PackedText::release() noexcept

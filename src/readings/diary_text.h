@@ -72,7 +72,8 @@ protected:
     void setCopy(std::string_view text);
     // `text`, which lies in bytes that outlive this value and are never
     // changed while it refers to them; short texts are copied all the same.
-    void setReferring(std::string_view text);
+    // True when it points into those bytes.
+    bool setReferring(std::string_view text);
 
 private:
     static_assert(std::endian::native == std::endian::little, "inline texts are the low bytes of the word");
@@ -115,7 +116,7 @@ public:
     void assign(std::string_view text) { setCopy(text); }
     void clear() noexcept { setCopy({}); }
     // For the loader: see PackedText::setReferring.
-    void refer(std::string_view text) { setReferring(text); }
+    bool refer(std::string_view text) { return setReferring(text); }
 
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
@@ -157,7 +158,7 @@ public:
     void emplace(std::string_view text) { setCopy(text); }
     void reset() noexcept { setNone(); }
     // For the loader: see PackedText::setReferring.
-    void refer(std::string_view text) { setReferring(text); }
+    bool refer(std::string_view text) { return setReferring(text); }
 
     bool has_value() const noexcept { return !isNone(); }
     explicit operator bool() const noexcept { return has_value(); }
