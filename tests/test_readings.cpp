@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/numbers.h"
 #include "readings/data_file.h"
 #include "readings/diary_format.h"
+#include "readings/fast_paths.h"
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -626,6 +629,28 @@ TEST(DiaryText, HoldsAnyBytesAsAStringWould)
         EXPECT_NE(copy, field);
         EXPECT_EQ(field, std::optional<std::string>());
     }
+}
+
+// The count of line ends a load sizes its list by, against counting byte by
+// byte: short buffers, every alignment, and runs longer than the 255 blocks a
+// byte's counter holds.
+TEST(LineEndCounts, AsCountedByteByByte)
+{
+    std::mt19937 random(7);
+    const char alphabet[] = {'\n', '\r', 'a', '\t', '\0', '\xff'};
+    for (std::size_t size : {0, 1, 15, 16, 17, 255 * 16, 255 * 16 + 1, 100000}) {
+        std::string bytes(size + 3, '\0');
+        for (char& c : bytes)
+            c = alphabet[random() % sizeof alphabet];
+        for (std::size_t skip = 0; skip < 3; ++skip) {
+            const std::string_view view(bytes.data() + skip, size);
+            const detail::LineEndCounts n = detail::lineEndCounts(view);
+            EXPECT_EQ(n.lf, static_cast<std::size_t>(std::count(view.begin(), view.end(), '\n'))) << size;
+            EXPECT_EQ(n.cr, static_cast<std::size_t>(std::count(view.begin(), view.end(), '\r'))) << size;
+        }
+    }
+    const std::string allLf(300 * 16, '\n');
+    EXPECT_EQ(detail::lineEndCounts(allLf).lf, allLf.size());
 }
 
 TEST(WriteReadingLine, WrittenForm)

@@ -93,37 +93,34 @@ std::size_t markedCount(const std::vector<Reading>& list, int count)
 // inTimeOrder: no reading is earlier than the one before it.
 // onReading(i, day) sees every reading as soon as list[i] is filled, with the
 // calendar day of its TakenAt.
-// The number of lines the bytes can hold at most, so that a list is given its
-// size once and not grown by doubling (which holds up to three times the list
-// at the moment it grows).
-std::size_t lineBound(std::string_view bytes)
+// Gives the list room for every line of the bytes and a little more, so that
+// reloads of a diary that grew by a few readings fit as they are: a vector
+// that grows by itself holds its old and its new storage at once, up to three
+// times the list. Every record is written anew by the parse that follows, so
+// the old ones go first.
+void makeRoom(std::string_view bytes, std::vector<Reading>& list)
 {
-    std::size_t lf = 0, cr = 0;
-    for (const char c : bytes) {
-        lf += c == '\n';
-        cr += c == '\r';
-    }
-    return std::max(lf, cr) + 1;
+    const detail::LineEndCounts ends = detail::lineEndCounts(bytes);
+    const std::size_t lines = std::max(ends.lf, ends.cr) + 1;
+    list = std::vector<Reading>();
+    list.reserve(lines + lines / 64 + 16);
 }
 
 // How the texts of the readings are held: `refer` when the bytes stay as they
 // are for as long as the list holds what they gave (a memo's bytes), so the
 // longer notes point into them instead of being copied.
 // `referred` tells whether any text of the list points into the bytes.
+// Returns -1, the list's records spoilt, when the list has no room for every
+// reading: the caller makes room and parses again (a list being reloaded is
+// not looked at twice for its size; one being loaded the first time is).
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
                   bool refer, bool& referred, OnReading&& onReading)
 {
     bytes = WithoutByteOrderMark(bytes);
-    if (list.capacity() < bytes.size() / 2 + 1) {
-        const std::size_t bound = lineBound(bytes);
-        if (list.capacity() < bound) {
-            // Every record is written anew: the old ones go first, so the
-            // list is never held twice while it moves.
-            list = std::vector<Reading>();
-            list.reserve(bound);
-        }
-    }
+    if (list.capacity() == 0)
+        makeRoom(bytes, list);
+    bool full = false;
     std::size_t n = 0;
     inTimeOrder = true;
     referred = false;
@@ -133,11 +130,16 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
     TakenAtReader dates;
     const char* const bufferEnd = bytes.data() + bytes.size();
     forEachDataLine(bytes, [&](const DataLineFields& f) {
-        if (f.field[0].empty())
+        if (f.field[0].empty() || full)
             return; // an empty line, or one that starts with a TAB: no reading
 
-        if (n == list.size())
+        if (n == list.size()) {
+            if (n == list.capacity()) {
+                full = true;
+                return;
+            }
             list.emplace_back();
+        }
         Reading& r = list[n++];
         r.FirstOfDay = false;
         r.LastOfDay = false;
@@ -178,6 +180,8 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             inTimeOrder = false;
         onReading(n - 1, day);
     });
+    if (full)
+        return -1;
     list.resize(n);
     return static_cast<int>(n);
 }
@@ -190,13 +194,22 @@ void parseLong(std::string_view bytes, std::vector<Reading>& list, int& count, s
     int top = 0;
     int bottom = 999;
     bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, referred, [&](std::size_t i, std::chrono::sys_days) {
-                              const Reading& r = list[i];
-                              if (r.High > top)
-                                  top = r.High;
-                              if (r.Low != 0 && r.Low < bottom)
-                                  bottom = r.Low;
-                          });
+    auto parse = [&] {
+        top = 0;
+        bottom = 999;
+        return parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, referred,
+                             [&](std::size_t i, std::chrono::sys_days) {
+                                 const Reading& r = list[i];
+                                 if (r.High > top)
+                                     top = r.High;
+                                 if (r.Low != 0 && r.Low < bottom)
+                                     bottom = r.Low;
+                             });
+    };
+    if ((count = parse()) < 0) {
+        makeRoom(WithoutByteOrderMark(bytes), list);
+        count = parse();
+    }
 
     // Whole tens enclosing the values (floor towards minus infinity); a value
     // so near the 16-bit limit that its ten does not fit stays as it is.
@@ -222,10 +235,16 @@ void parseShort(std::string_view bytes, std::vector<Reading>& list, int& count, 
 {
     // Marked as each reading is read, the very walk of MarkShortDays, so the
     // list is not gone through a second time.
-    DayMarker marker(DateTime::zero());
     bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer, referred,
-                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    auto parse = [&] {
+        DayMarker marker(DateTime::zero());
+        return parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer, referred,
+                             [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    };
+    if ((count = parse()) < 0) {
+        makeRoom(WithoutByteOrderMark(bytes), list);
+        count = parse();
+    }
     if (inTimeOrderOut)
         *inTimeOrderOut = inTimeOrder;
 }

@@ -38,11 +38,6 @@ bool PackedText::setReferring(std::string_view text)
     return true;
 }
 
-void PackedText::release() noexcept
-{
-    if ((m_bits >> kKindShift) == kOwned)
-        ::operator delete(reinterpret_cast<void*>(m_bits & kPointerMask));
-    m_bits = 0;
-}
+void PackedText::freeOwned() noexcept { ::operator delete(reinterpret_cast<void*>(m_bits & kPointerMask)); }
 
 } // namespace sanvelo::detail

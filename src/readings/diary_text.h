@@ -63,6 +63,7 @@ protected:
     ~PackedText() { release(); }
 
     bool isNone() const noexcept { return m_bits == kNoneBits; }
+    void setEmpty() noexcept { release(); }
     void setNone() noexcept
     {
         release();
@@ -91,7 +92,13 @@ private:
         else
             m_bits = other.m_bits;
     }
-    void release() noexcept;
+    void release() noexcept
+    {
+        if ((m_bits >> kKindShift) == kOwned)
+            freeOwned();
+        m_bits = 0;
+    }
+    void freeOwned() noexcept;
 
     std::uint64_t m_bits;
 };
@@ -114,7 +121,7 @@ public:
     DiaryText& operator=(const std::string& text) { return *this = std::string_view(text); }
     DiaryText& operator=(const char* text) { return *this = std::string_view(text); }
     void assign(std::string_view text) { setCopy(text); }
-    void clear() noexcept { setCopy({}); }
+    void clear() noexcept { setEmpty(); }
     // For the loader: see PackedText::setReferring.
     bool refer(std::string_view text) { return setReferring(text); }
 
