@@ -203,6 +203,50 @@ TEST_F(DiaryLoaderTest, TheFileChangedSinceTheLoadsOfEitherList)
     }
 }
 
+// The longer texts of both lists point into one copy of the diary's bytes,
+// which stays as long as a list or a copy of the snapshot points into it, also
+// when the loader has read the file changed; lists of short texts only hold
+// nothing of the file.
+TEST_F(DiaryLoaderTest, BothListsPointIntoOneCopyOfTheDiaryThatStaysWhileAnyListPointsIntoIt)
+{
+    const std::string first = "02/01/14 08:30\t 120\t  80\t  72\tafter a long walk\r\n"
+                              "not a date at all\t 121\t  81\t  73\tshort\r\n";
+    const std::string second = "02/01/15 08:30\t 130\t  85\t  70\tsomething else entirely\r\n";
+    WriteFile(first);
+    ASSERT_TRUE(loader.LoadLong());
+    ASSERT_TRUE(loader.LoadShort());
+    const DiarySnapshot& s = loader.Snapshot();
+    ASSERT_FALSE(s.LongBytes.isEmpty());
+    EXPECT_EQ(s.LongBytes.constData(), s.ShortBytes.constData()) << "one copy for both lists";
+    auto within = [](const QByteArray& bytes, std::string_view text) {
+        return text.data() >= bytes.constData() && text.data() + text.size() <= bytes.constData() + bytes.size();
+    };
+    EXPECT_TRUE(within(s.LongBytes, s.LongReadings[0].Note));
+    EXPECT_TRUE(within(s.ShortBytes, *s.ShortReadings[1].UnreadField1));
+    const DiarySnapshot copy = s;
+
+    WriteFile(second);
+    ASSERT_TRUE(loader.LoadLong());
+    // The short-term list is not loaded again yet: its texts are as they were.
+    EXPECT_EQ(s.LongReadings[0].Note, "something else entirely");
+    EXPECT_EQ(s.ShortReadings[0].Note, "after a long walk");
+    EXPECT_EQ(s.ShortReadings[1].UnreadField1, "not a date at all");
+    ASSERT_TRUE(loader.LoadShort());
+    EXPECT_EQ(s.ShortReadings[0].Note, "something else entirely");
+    EXPECT_EQ(s.LongBytes.constData(), s.ShortBytes.constData());
+    ExpectSameSnapshot(copy, ParseDiarySnapshot(first));
+
+    // Texts of up to seven bytes are held in the readings themselves.
+    WriteFile("02/01/14 08:30\t 120\t  80\t  72\tshort\r\nbad\t 1\t 2\t 3\t\r\n");
+    ASSERT_TRUE(loader.LoadLong());
+    ASSERT_TRUE(loader.LoadShort());
+    EXPECT_TRUE(s.LongBytes.isEmpty());
+    EXPECT_TRUE(s.ShortBytes.isEmpty());
+    EXPECT_EQ(s.LongReadings[0].Note, "short");
+    EXPECT_EQ(s.ShortReadings[1].UnreadField1, "bad");
+    EXPECT_EQ(copy.LongReadings[0].Note, "after a long walk");
+}
+
 // ---- The index for drawing --------------------------------------------------
 
 // The extremes of a series over every stretch of a list, against going

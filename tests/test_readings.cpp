@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/numbers.h"
 #include "readings/data_file.h"
 #include "readings/diary_format.h"
+#include "readings/fast_paths.h"
 
 using namespace sanvelo;
 using namespace std::string_literals;
@@ -572,6 +575,82 @@ TEST_F(DataFileTest, AShiftJisNoteSurvivesByteForByte)
     EXPECT_EQ(WriteReadingLine(longList[0]), line);
     ASSERT_EQ(loadShort(line), 1);
     EXPECT_EQ(WriteReadingLine(shortList[0]), line);
+}
+
+// A note and an unread first field hold any bytes as a std::string and an
+// optional one would, whichever way they are kept (in the handle up to seven
+// bytes, on the heap, or pointing into the diary's bytes), through copies,
+// moves and assignments from one kind to another.
+TEST(DiaryText, HoldsAnyBytesAsAStringWould)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {"", "a", "1234567", "12345678", "A\0B\0C\0D\0E"s, "\x93\xfa\x96\x7b\x8c\xea",
+                                 std::string(16383, 'x'), std::string(20000, 'y')};
+    std::string diary;
+    for (const std::string& t : texts)
+        diary += t;
+    std::size_t at = 0;
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t.size());
+        const std::string_view inDiary(diary.data() + at, t.size());
+        at += t.size();
+        DiaryText held;
+        held = t;
+        DiaryText referring;
+        const bool points = referring.refer(inDiary);
+        EXPECT_EQ(points, t.size() >= 8 && t.size() <= 16383);
+        EXPECT_EQ(points, !t.empty() && referring.data() == inDiary.data());
+        for (const DiaryText* x : {&held, &referring}) {
+            EXPECT_EQ(*x, t);
+            EXPECT_EQ(x->size(), t.size());
+            DiaryText copy = *x;
+            EXPECT_EQ(copy, t);
+            DiaryText moved = std::move(copy);
+            EXPECT_EQ(moved, t);
+            for (const std::string& other : texts) {
+                DiaryText over(other);
+                over = *x;
+                EXPECT_EQ(over, t);
+                over = other;
+                EXPECT_EQ(over, other);
+            }
+        }
+
+        OptionalDiaryText field;
+        EXPECT_FALSE(field.has_value());
+        EXPECT_EQ(field, std::nullopt);
+        field = t;
+        EXPECT_TRUE(field.has_value()) << "an empty text is a text";
+        EXPECT_EQ(field, std::optional<std::string>(t));
+        EXPECT_EQ(field->size(), t.size());
+        OptionalDiaryText copy = field;
+        EXPECT_EQ(copy, field);
+        field.reset();
+        EXPECT_NE(copy, field);
+        EXPECT_EQ(field, std::optional<std::string>());
+    }
+}
+
+// The count of line ends a load sizes its list by, against counting byte by
+// byte: short buffers, every alignment, and runs longer than the 255 blocks a
+// byte's counter holds.
+TEST(LineEndCounts, AsCountedByteByByte)
+{
+    std::mt19937 random(7);
+    const char alphabet[] = {'\n', '\r', 'a', '\t', '\0', '\xff'};
+    for (std::size_t size : {0, 1, 15, 16, 17, 255 * 16, 255 * 16 + 1, 100000}) {
+        std::string bytes(size + 3, '\0');
+        for (char& c : bytes)
+            c = alphabet[random() % sizeof alphabet];
+        for (std::size_t skip = 0; skip < 3; ++skip) {
+            const std::string_view view(bytes.data() + skip, size);
+            const detail::LineEndCounts n = detail::lineEndCounts(view);
+            EXPECT_EQ(n.lf, static_cast<std::size_t>(std::count(view.begin(), view.end(), '\n'))) << size;
+            EXPECT_EQ(n.cr, static_cast<std::size_t>(std::count(view.begin(), view.end(), '\r'))) << size;
+        }
+    }
+    const std::string allLf(300 * 16, '\n');
+    EXPECT_EQ(detail::lineEndCounts(allLf).lf, allLf.size());
 }
 
 TEST(WriteReadingLine, WrittenForm)

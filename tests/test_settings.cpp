@@ -6,6 +6,7 @@
 #include "support/child_process.h"
 #include "support/fixed_screen.h"
 
+#include "platform/file_safety.h"
 #include "platform/placement_widget.h"
 #include "platform/profile.h"
 #include "platform/screen.h"
@@ -21,8 +22,10 @@
 #include <QWidget>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -501,6 +504,52 @@ TEST_F(ModInit, TheFileIsReadAgainOnlyWhenItChanges)
     m_init.SaveWork("Span", "6");
     EXPECT_EQ(m_init.ReadWork("Span"), "6");
     EXPECT_EQ(m_init.FileReads(), 3);
+}
+
+// While another copy holds the folder's lock, writes return at once and wait:
+// the settings read back the value that waits (names in any case, blanks
+// around the value dropped, as from the file), only the last value of a key is
+// written once the lock is free, and one the file can never take is dropped
+// without holding up the others. A settings object that goes while the lock
+// is still held gives up what waits instead of waiting with it.
+TEST_F(ModInit, WritesWhileAnotherCopyHoldsTheLockAreWrittenWhenItIsFree)
+{
+    using Outcome = SettingsWriter::Outcome;
+    EXPECT_EQ(m_init.SaveSetting("Work", "Span", "3"), Outcome::Written);
+    EXPECT_EQ(get(path(), "Work", "Span"), "3");
+    EXPECT_EQ(m_init.SaveSetting("Work", "Span", "a\nb"), Outcome::Failed);
+    EXPECT_EQ(get(path(), "Work", "Span"), "3");
+
+    const int lockFd = ::open(QFile::encodeName(m_dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_FALSE(FolderLock(path(), std::chrono::milliseconds(0)).Held());
+
+    EXPECT_EQ(m_init.SaveSetting("Work", "Span", "5"), Outcome::Waiting);
+    EXPECT_EQ(m_init.SaveSetting("Work", "Palse", "1\n0"), Outcome::Waiting);
+    m_init.SaveWork("Span", "6");
+    m_init.SaveWork("Long", "2");
+    m_init.SaveSetting("work", "LONG", "  1 ");
+    EXPECT_EQ(m_init.ReadWork("Span"), "6");
+    EXPECT_EQ(m_init.ReadWork("Long"), "1");
+    EXPECT_EQ(get(path(), "Work", "Span"), "3");
+    EXPECT_EQ(get(path(), "Work", "Long"), "");
+    EXPECT_FALSE(m_init.WritesDone());
+    {
+        modInit other(path(), m_screen);
+        EXPECT_EQ(other.SaveSetting("Work", "StartDay", "02/01/14"), Outcome::Waiting);
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(get(path(), "Work", "Span"), "3") << "written through the held lock";
+
+    ::close(lockFd);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_init.WritesDone(); }, 5000));
+    EXPECT_EQ(get(path(), "Work", "Span"), "6");
+    EXPECT_EQ(get(path(), "Work", "Long"), "1");
+    EXPECT_EQ(get(path(), "Work", "Palse", "none"), "none");
+    EXPECT_EQ(get(path(), "Work", "StartDay", "none"), "none");
+    EXPECT_EQ(m_init.SaveSetting("Work", "Span", "7"), Outcome::Written);
+    EXPECT_EQ(get(path(), "Work", "Span"), "7");
 }
 
 TEST_F(ModInit, ReadWorkNumberTakesTheLeadingNumberAndDefaultsOnlyWhenEmpty)

@@ -6,11 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +143,59 @@ TEST_F(HeldLock, ClosingWhileTheSaveWaitsAsks)
     EXPECT_EQ(lockFd, -1);
     EXPECT_EQ(folder.Read("Datafile.txt"), kDiary);
     EXPECT_EQ(folder.dialogs.asked.size(), 3) << folder.dialogs.asked.join('|').toStdString();
+}
+
+// Options chosen while another copy holds the lock: the window goes on turning
+// (the timer that lets go of the lock fires while it is held, which a write
+// waiting on the window's thread would keep from happening until it had given
+// up), the settings read back what was chosen, and the last value of each key
+// is on disk once the lock is free.
+TEST_F(HeldLock, OptionsChosenWhileTheLockIsHeldAreWrittenWhenItIsFree)
+{
+    auto c = ui(*w);
+    ASSERT_TRUE(c.chkPalse->isChecked());
+    bool releasedWhileHeld = false;
+    QTimer::singleShot(300, w.get(), [&] {
+        releasedWhileHeld = !FolderLock(folder.Path("Sanvelo.ini"), std::chrono::milliseconds(0)).Held();
+        EXPECT_FALSE(folder.Read("Sanvelo.ini").contains("Long=2")) << "written through the held lock";
+        release();
+    });
+    c.Opt[1]->click();
+    c.chkPalse->click();
+    c.Opt[2]->click();
+    // The clicks returned with the lock still held and nothing written.
+    EXPECT_EQ(lockFd >= 0, true);
+    EXPECT_TRUE(folder.Read("Sanvelo.ini").contains("Long=0")) << "as start-up stored it";
+    EXPECT_FALSE(folder.Read("Sanvelo.ini").contains("Palse=0"));
+    EXPECT_EQ(w->Settings().ReadWork("Long"), "2");
+    EXPECT_EQ(w->Settings().ReadWork("Palse"), "0");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockFd < 0; }, 5000));
+    EXPECT_TRUE(releasedWhileHeld);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Settings().WritesDone(); }, 5000));
+    const QByteArray ini = folder.Read("Sanvelo.ini");
+    EXPECT_TRUE(ini.contains("Long=2")) << ini.toStdString();
+    EXPECT_FALSE(ini.contains("Long=1")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Palse=0")) << ini.toStdString();
+    EXPECT_EQ(w->Settings().ReadWork("Long"), "2");
+}
+
+// A close while such a write still waits writes it before the window goes.
+TEST_F(HeldLock, AWriteStillWaitingAtCloseIsWrittenBeforeTheWindowGoes)
+{
+    folder.dialogs.answers = {true};
+    auto c = ui(*w);
+    c.Opt[1]->click();
+    ASSERT_FALSE(w->Settings().WritesDone());
+    QTimer::singleShot(300, w.get(), [&] {
+        EXPECT_EQ(ui(*w).lblstatus->text(), QStringLiteral("設定の保存を待っています"));
+        release();
+    });
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(lockFd, -1);
+    const QByteArray ini = folder.Read("Sanvelo.ini");
+    EXPECT_TRUE(ini.contains("Long=1")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Main=")) << ini.toStdString();
 }
 
 // ---------------------------------------------------------------------------

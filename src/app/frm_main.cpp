@@ -248,11 +248,11 @@ void frmMain::closeEvent(QCloseEvent* event)
         cancel = true;
 
     // In every case, also after No: the placement and the mode are stored.
-    waitForSettingsLock();
     m_init->SavePlacement(*m_placement, "Main");
     for (int i = 0; i <= 2; ++i)
         if (Opt[static_cast<std::size_t>(i)]->isChecked())
             m_init->SaveWork("Long", std::to_string(i));
+    waitForSettingsWrites();
 
     if (cancel)
         event->ignore();

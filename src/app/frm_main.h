@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,7 +179,11 @@ private:
     // The close while a save waits; true when it has handled the event.
     bool closeWhileSaving(QCloseEvent* event);
     void closeWhenSaveEnds();
-    void waitForSettingsLock();
+    // The settings written at close, written before the window goes.
+    void waitForSettingsWrites();
+    // Turns the event loop until `done` (asked every 20 ms) or `longest` has
+    // passed; false when it had not come by then.
+    bool waitOffEventLoop(const std::function<bool()>& done, std::chrono::milliseconds longest);
 
     // Handlers.
     void OptClick(int index);

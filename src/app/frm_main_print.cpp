@@ -147,7 +147,8 @@ void frmMain::mnuReportNameClick()
     if (!typed)
         return;
     const std::string name = ReportNameForSettings(typed->toStdString());
-    if (!WritePrivateProfileString(kReportSection, kReportNameKey, name, m_settingsPath))
+    // While another copy holds the lock the name is written when it lets go.
+    if (Settings().SaveSetting(kReportSection, kReportNameKey, name) == SettingsWriter::Outcome::Failed)
         m_dialogs->Tell(QStringLiteral("氏名を設定ファイル %1 に保存できませんでした。").arg(QFileInfo(m_settingsPath).fileName()));
 }
 

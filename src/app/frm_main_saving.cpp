@@ -129,18 +129,30 @@ SaveResult frmMain::saveLine(const std::string& line)
         result.emplace(InsertReading(path, line, context));
         done = true;
     });
+    // The save's own wait ends it (cancelled or given up): no limit here.
+    waitOffEventLoop([&] { return done.load(); }, std::chrono::hours(24));
+    worker.join();
+    setWaitingForSave(false);
+    return *result;
+}
+
+bool frmMain::waitOffEventLoop(const std::function<bool()>& done, std::chrono::milliseconds longest)
+{
+    if (done())
+        return true;
+    const auto start = std::chrono::steady_clock::now();
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(20);
+    bool came = false;
     connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done)
+        came = done();
+        if (came || std::chrono::steady_clock::now() - start >= longest)
             loop.quit();
     });
     poll.start();
     loop.exec();
-    worker.join();
-    setWaitingForSave(false);
-    return *result;
+    return came;
 }
 
 void frmMain::setWaitingForSave(bool waiting)
@@ -217,29 +229,15 @@ void frmMain::offerBackDroppedReadings()
     RedrawShort();
 }
 
-void frmMain::waitForSettingsLock()
+void frmMain::waitForSettingsWrites()
 {
     // Another copy in the middle of a write holds the folder's lock: the
-    // settings written at close wait for it, off the event loop, instead of
-    // being dropped after a short wait.
-    if (FolderLock(m_settingsPath, std::chrono::milliseconds(0)).Held())
+    // settings written at close wait for it, the window turning meanwhile,
+    // instead of being dropped after a short wait.
+    if (m_init->WritesDone())
         return;
     showReadout(lblstatus, QStringLiteral("設定の保存を待っています"));
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        const FolderLock lock(m_settingsPath, kLongestWait);
-        done = true;
-    });
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done)
-            loop.quit();
-    });
-    poll.start();
-    loop.exec();
-    worker.join();
+    waitOffEventLoop([this] { return m_init->WritesDone(); }, kLongestWait);
 }
 
 bool frmMain::closeWhileSaving(QCloseEvent* event)

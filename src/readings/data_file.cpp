@@ -93,24 +93,53 @@ std::size_t markedCount(const std::vector<Reading>& list, int count)
 // inTimeOrder: no reading is earlier than the one before it.
 // onReading(i, day) sees every reading as soon as list[i] is filled, with the
 // calendar day of its TakenAt.
+// Gives the list room for every line of the bytes and a little more, so that
+// reloads of a diary that grew by a few readings fit as they are: a vector
+// that grows by itself holds its old and its new storage at once, up to three
+// times the list. Every record is written anew by the parse that follows, so
+// the old ones go first.
+void makeRoom(std::string_view bytes, std::vector<Reading>& list)
+{
+    const detail::LineEndCounts ends = detail::lineEndCounts(bytes);
+    const std::size_t lines = std::max(ends.lf, ends.cr) + 1;
+    list = std::vector<Reading>();
+    list.reserve(lines + lines / 64 + 16);
+}
+
+// How the texts of the readings are held: `refer` when the bytes stay as they
+// are for as long as the list holds what they gave (a memo's bytes), so the
+// longer notes point into them instead of being copied.
+// `referred` tells whether any text of the list points into the bytes.
+// Returns -1, the list's records spoilt, when the list has no room for every
+// reading: the caller makes room and parses again (a list being reloaded is
+// not looked at twice for its size; one being loaded the first time is).
 template <typename OnReading>
 int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate unread, bool& inTimeOrder,
-                  OnReading&& onReading)
+                  bool refer, bool& referred, OnReading&& onReading)
 {
     bytes = WithoutByteOrderMark(bytes);
+    if (list.capacity() == 0)
+        makeRoom(bytes, list);
+    bool full = false;
     std::size_t n = 0;
     inTimeOrder = true;
+    referred = false;
     DateTime lastReadable = LastReadableAtStart();
     auto lastReadableDay = DayMarker::dayOf(lastReadable);
     const auto zeroDay = DayMarker::dayOf(DateTime::zero());
     TakenAtReader dates;
     const char* const bufferEnd = bytes.data() + bytes.size();
     forEachDataLine(bytes, [&](const DataLineFields& f) {
-        if (f.field[0].empty())
+        if (f.field[0].empty() || full)
             return; // an empty line, or one that starts with a TAB: no reading
 
-        if (n == list.size())
+        if (n == list.size()) {
+            if (n == list.capacity()) {
+                full = true;
+                return;
+            }
             list.emplace_back();
+        }
         Reading& r = list[n++];
         r.FirstOfDay = false;
         r.LastOfDay = false;
@@ -125,7 +154,10 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
             const bool last = unread == UnreadDate::LastReadable;
             r.TakenAt = last ? lastReadable : DateTime::zero();
             day = last ? lastReadableDay : zeroDay;
-            r.UnreadField1.emplace(f.field[0]);
+            if (refer)
+                referred |= r.UnreadField1.refer(f.field[0]);
+            else
+                r.UnreadField1.emplace(f.field[0]);
         }
         std::int16_t values[3];
         if (f.written ? detail::readWrittenValuesAt(f.written + 15, values)
@@ -140,14 +172,81 @@ int parseReadings(std::string_view bytes, std::vector<Reading>& list, UnreadDate
         }
         if (f.field[4].empty())
             r.Note.clear(); // the common case, and cheaper than an assign
+        else if (refer)
+            referred |= r.Note.refer(f.field[4]);
         else
             r.Note.assign(f.field[4]);
         if (n > 1 && r.TakenAt < list[n - 2].TakenAt)
             inTimeOrder = false;
         onReading(n - 1, day);
     });
+    if (full)
+        return -1;
     list.resize(n);
     return static_cast<int>(n);
+}
+
+void parseLong(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
+               std::int16_t& rangeBottom, bool* inTimeOrderOut, bool refer, bool& referred)
+{
+    // The highest High and the lowest non-zero Low, in int so that nothing
+    // below can overflow.
+    int top = 0;
+    int bottom = 999;
+    bool inTimeOrder = false;
+    auto parse = [&] {
+        top = 0;
+        bottom = 999;
+        return parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, refer, referred,
+                             [&](std::size_t i, std::chrono::sys_days) {
+                                 const Reading& r = list[i];
+                                 if (r.High > top)
+                                     top = r.High;
+                                 if (r.Low != 0 && r.Low < bottom)
+                                     bottom = r.Low;
+                             });
+    };
+    if ((count = parse()) < 0) {
+        makeRoom(WithoutByteOrderMark(bytes), list);
+        count = parse();
+    }
+
+    // Whole tens enclosing the values (floor towards minus infinity); a value
+    // so near the 16-bit limit that its ten does not fit stays as it is.
+    auto floorTen = [](int v) { return (v >= 0 ? v / 10 : -((-v + 9) / 10)) * 10; };
+    int roundedTop = floorTen(top) + 10;
+    int roundedBottom = floorTen(bottom);
+    if (roundedTop <= 32767)
+        top = roundedTop;
+    if (roundedBottom >= -32768)
+        bottom = roundedBottom;
+    if (top < 180)
+        top = 180;
+    if (bottom > 40 || bottom == 0)
+        bottom = 40;
+    rangeTop = static_cast<std::int16_t>(top);
+    rangeBottom = static_cast<std::int16_t>(bottom);
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
+}
+
+void parseShort(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut, bool refer,
+                bool& referred)
+{
+    // Marked as each reading is read, the very walk of MarkShortDays, so the
+    // list is not gone through a second time.
+    bool inTimeOrder = false;
+    auto parse = [&] {
+        DayMarker marker(DateTime::zero());
+        return parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder, refer, referred,
+                             [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
+    };
+    if ((count = parse()) < 0) {
+        makeRoom(WithoutByteOrderMark(bytes), list);
+        count = parse();
+    }
+    if (inTimeOrderOut)
+        *inTimeOrderOut = inTimeOrder;
 }
 
 } // namespace
@@ -163,26 +262,44 @@ bool LoadMemo::Differs(const std::optional<QByteArray>& file) const
 {
     if (!file)
         return !m_readFailed;
-    return m_readFailed || !m_valid || *file != m_bytes;
+    return m_readFailed || !m_valid || m_generation != m_file->generation || *file != m_file->bytes;
+}
+
+void LoadMemo::parsed(bool referred)
+{
+    m_valid = true;
+    m_kept = referred ? m_file->bytes : QByteArray();
 }
 
 std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& same)
 {
     same = false;
-    auto whole = [this] { return std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())); };
-    if (!m_valid) {
-        if (!readWholeFileInto(path, m_bytes))
+    FileBytes& f = *m_file;
+    auto parseFrom = [&]() -> std::optional<std::string_view> {
+        // Until the caller has parsed them the memo stands for no list.
+        m_valid = false;
+        m_generation = f.generation;
+        return std::string_view(f.bytes.constData(), static_cast<std::size_t>(f.bytes.size()));
+    };
+    if (f.generation == 0) {
+        // Nothing known to compare with. Bytes a list still points into are
+        // left to it (the read goes to a new array); others are read over.
+        if (!f.bytes.isDetached())
+            f.bytes = QByteArray();
+        if (!readWholeFileInto(path, f.bytes))
             return std::nullopt;
-        return whole();
+        f.generation = ++f.reads;
+        return parseFrom();
     }
     QFile file;
     if (!OpenRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    // The file is compared with the memo's bytes as it is read, a piece at a
+    // The file is compared with the known bytes as it is read, a piece at a
     // time into a buffer that stays in the processor's cache: megabytes are
     // then read from memory once, not written out and read back for the
-    // comparison. The buffer is no bigger than the memo's bytes need.
-    const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(m_bytes.size(), 4096));
+    // comparison. The buffer is no bigger than the known bytes need.
+    const QByteArray& known = f.bytes;
+    const qsizetype piece = std::min<qsizetype>(128 * 1024, std::max<qsizetype>(known.size(), 4096));
     m_buffer.resize(piece);
     qsizetype at = 0;
     qint64 got = 0;
@@ -190,22 +307,38 @@ std::optional<std::string_view> LoadMemo::readFile(const QString& path, bool& sa
         got = file.read(m_buffer.data(), piece);
         if (got < 0)
             return std::nullopt;
-        if (got == 0 && at == m_bytes.size()) {
-            same = true;
-            return whole();
+        if (got == 0 && at == known.size()) {
+            if (m_valid && m_generation == f.generation) {
+                same = true;
+                return std::string_view(known.constData(), static_cast<std::size_t>(known.size()));
+            }
+            return parseFrom(); // the bytes the other list was loaded from
         }
-        if (got == 0 || got > m_bytes.size() - at ||
-            std::memcmp(m_bytes.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
+        if (got == 0 || got > known.size() - at ||
+            std::memcmp(known.constData() + at, m_buffer.constData(), static_cast<std::size_t>(got)) != 0)
             break;
         at += static_cast<qsizetype>(got);
     }
     // Not the same: the part that matched, the piece in hand and the rest.
-    m_valid = false;
-    m_bytes.resize(at);
-    m_bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
-    if (!readRest(file, m_bytes))
+    // Bytes a list still points into stay whole, and the new ones go to a new
+    // array; bytes no list points into are written over, so the diary is not
+    // held twice.
+    if (f.bytes.isDetached()) {
+        f.bytes.truncate(at);
+    } else {
+        QByteArray fresh;
+        fresh.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
+        fresh.append(f.bytes.constData(), at);
+        f.bytes = std::move(fresh);
+    }
+    // Whatever becomes of this read, these bytes are no longer any list's.
+    f.generation = 0;
+    f.bytes.reserve(std::max<qsizetype>(file.size(), at + got) + 8192);
+    f.bytes.append(m_buffer.constData(), static_cast<qsizetype>(got));
+    if (!readRest(file, f.bytes))
         return std::nullopt;
-    return whole();
+    f.generation = ++f.reads;
+    return parseFrom();
 }
 
 QString DataFilePath(const QString& appDir) { return appDir + QLatin1String(kDataFileName); }
@@ -245,10 +378,11 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
     }
 
     bool inTimeOrder = false;
-    ParseLongReadings(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder);
+    bool referred = false;
+    parseLong(*bytes, list, count, rangeTop, rangeBottom, &inTimeOrder, memo != nullptr, referred);
     if (memo) {
         ++memo->m_parses;
-        memo->m_valid = true;
+        memo->parsed(referred);
         memo->m_marksChanged = false;
         memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
@@ -261,36 +395,8 @@ bool LoadLongReadings(const QString& path, std::vector<Reading>& list, int& coun
 void ParseLongReadings(std::string_view bytes, std::vector<Reading>& list, int& count, std::int16_t& rangeTop,
                        std::int16_t& rangeBottom, bool* inTimeOrderOut)
 {
-    // The highest High and the lowest non-zero Low, in int so that nothing
-    // below can overflow.
-    int top = 0;
-    int bottom = 999;
-    bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::LastReadable, inTimeOrder, [&](std::size_t i, std::chrono::sys_days) {
-                              const Reading& r = list[i];
-                              if (r.High > top)
-                                  top = r.High;
-                              if (r.Low != 0 && r.Low < bottom)
-                                  bottom = r.Low;
-                          });
-
-    // Whole tens enclosing the values (floor towards minus infinity); a value
-    // so near the 16-bit limit that its ten does not fit stays as it is.
-    auto floorTen = [](int v) { return (v >= 0 ? v / 10 : -((-v + 9) / 10)) * 10; };
-    int roundedTop = floorTen(top) + 10;
-    int roundedBottom = floorTen(bottom);
-    if (roundedTop <= 32767)
-        top = roundedTop;
-    if (roundedBottom >= -32768)
-        bottom = roundedBottom;
-    if (top < 180)
-        top = 180;
-    if (bottom > 40 || bottom == 0)
-        bottom = 40;
-    rangeTop = static_cast<std::int16_t>(top);
-    rangeBottom = static_cast<std::int16_t>(bottom);
-    if (inTimeOrderOut)
-        *inTimeOrderOut = inTimeOrder;
+    bool referred = false;
+    parseLong(bytes, list, count, rangeTop, rangeBottom, inTimeOrderOut, false, referred);
 }
 
 bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& count, LoadMemo* memo)
@@ -305,9 +411,10 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
         return true;
     }
     bool inTimeOrder = false;
-    ParseShortReadings(*bytes, list, count, &inTimeOrder);
+    bool referred = false;
+    parseShort(*bytes, list, count, &inTimeOrder, memo != nullptr, referred);
     if (memo) {
-        memo->m_valid = true;
+        memo->parsed(referred);
         memo->m_inTimeOrder = inTimeOrder;
         memo->m_count = count;
     }
@@ -316,14 +423,8 @@ bool LoadShortReadings(const QString& path, std::vector<Reading>& list, int& cou
 
 void ParseShortReadings(std::string_view bytes, std::vector<Reading>& list, int& count, bool* inTimeOrderOut)
 {
-    // Marked as each reading is read, the very walk of MarkShortDays, so the
-    // list is not gone through a second time.
-    DayMarker marker(DateTime::zero());
-    bool inTimeOrder = false;
-    count = parseReadings(bytes, list, UnreadDate::ZeroDate, inTimeOrder,
-                          [&](std::size_t i, std::chrono::sys_days day) { marker.visit(list, i, day); });
-    if (inTimeOrderOut)
-        *inTimeOrderOut = inTimeOrder;
+    bool referred = false;
+    parseShort(bytes, list, count, inTimeOrderOut, false, referred);
 }
 
 void MarkLongDays(std::vector<Reading>& list, int count, const DateTime& longStart)

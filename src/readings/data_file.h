@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ std::optional<QByteArray> ReadWholeFile(const QString& path);
 // belongs to one list.
 class LoadMemo {
 public:
+    // The two lists of one diary: both memos then keep one copy of the
+    // diary's bytes, the one read last, and a list loaded after the other
+    // found the file changed is parsed from that same copy.
+    static void Share(LoadMemo& a, LoadMemo& b) { b.m_file = a.m_file; }
     // FirstOfDay/LastOfDay were set on the list since it was loaded.
     void MarksChanged() { m_marksChanged = true; }
     // The list as the last load through the memo left it has its readings in
@@ -50,6 +55,11 @@ public:
     // How many times a load through the memo parsed the file anew: what was
     // worked out from the list stands while this stays.
     std::uint64_t Parses() const { return m_parses; }
+    // The bytes the list's longer notes and unread first fields point into;
+    // empty when the list holds all its texts itself. Whoever keeps the list
+    // beyond the memo's next load keeps these too (a copy shares them, and
+    // they are never changed while anyone does).
+    const QByteArray& KeptBytes() const { return m_kept; }
 
 private:
     friend bool LoadLongReadings(const QString&, std::vector<Reading>&, int&, std::int16_t&, std::int16_t&,
@@ -57,13 +67,26 @@ private:
     friend bool LoadShortReadings(const QString&, std::vector<Reading>&, int&, LoadMemo*);
 
     // Reads the file. `same` when its bytes are the ones the list was last
-    // parsed from; otherwise they become the memo's, which then stands for no
-    // list until the caller has parsed them and set m_valid. Nothing when the
-    // file cannot be read.
+    // parsed from; otherwise the memo stands for no list until the caller has
+    // parsed the bytes returned and called parsed(). Nothing when the file
+    // cannot be read.
     std::optional<std::string_view> Read(const QString& path, bool& same);
     std::optional<std::string_view> readFile(const QString& path, bool& same);
+    // The list was parsed from the bytes Read returned; `referred` when some
+    // of its texts point into them.
+    void parsed(bool referred);
 
-    QByteArray m_bytes;  // what the list was parsed from
+    // The diary's bytes as last read, for every memo of the diary.
+    struct FileBytes {
+        QByteArray bytes;
+        // Which read they are from; 0 while they are no read's whole bytes.
+        std::uint64_t generation = 0;
+        std::uint64_t reads = 0;
+    };
+
+    std::shared_ptr<FileBytes> m_file = std::make_shared<FileBytes>();
+    std::uint64_t m_generation = 0; // of the bytes the list was parsed from
+    QByteArray m_kept;   // those bytes, while the list points into them
     QByteArray m_buffer; // a piece of the file being compared with them
     bool m_valid = false;
     bool m_readFailed = false; // the last Read found no file it could read

@@ -14,7 +14,7 @@ DiarySnapshot ParseDiarySnapshot(std::string_view bytes)
     return s;
 }
 
-DiaryLoader::DiaryLoader(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+DiaryLoader::DiaryLoader(QString dataPath) : m_dataPath(std::move(dataPath)) { LoadMemo::Share(m_longMemo, m_shortMemo); }
 
 bool DiaryLoader::LoadLong()
 {
@@ -23,8 +23,10 @@ bool DiaryLoader::LoadLong()
     const bool loaded = LoadLongReadings(m_dataPath, m_snapshot.LongReadings, count, m_snapshot.RangeTop,
                                          m_snapshot.RangeBottom, &m_longMemo);
     m_snapshot.LongInTimeOrder = m_longMemo.InTimeOrder();
+    m_snapshot.LongBytes = m_longMemo.KeptBytes();
     // An unchanged diary keeps its list, and so its index.
     if (m_longMemo.Parses() != m_indexedParse || !m_snapshot.LongIndex.Describes(m_snapshot.LongReadings)) {
+        m_snapshot.LongIndex = {}; // not held twice while the new one is made
         m_snapshot.LongIndex = BuildReadingIndex(m_snapshot.LongReadings);
         m_indexedParse = m_longMemo.Parses();
     }
@@ -36,6 +38,7 @@ bool DiaryLoader::LoadShort()
     int count = static_cast<int>(m_snapshot.ShortReadings.size());
     const bool loaded = LoadShortReadings(m_dataPath, m_snapshot.ShortReadings, count, &m_shortMemo);
     m_snapshot.ShortInTimeOrder = m_shortMemo.InTimeOrder();
+    m_snapshot.ShortBytes = m_shortMemo.KeptBytes();
     return loaded;
 }
 

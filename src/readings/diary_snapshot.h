@@ -5,6 +5,7 @@
 // reads the data file into it once per redraw; the graphs and the readouts
 // only read it, and never touch a file themselves.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <string_view>
@@ -46,6 +47,13 @@ struct DiarySnapshot {
     std::vector<Reading> ShortReadings;
     // As LongInTimeOrder, for ShortReadings.
     bool ShortInTimeOrder = false;
+
+    // The diary's bytes each list was loaded from: the longer notes and unread
+    // first fields of the readings point into them, so a copy of the
+    // snapshot stays whole however the loader goes on. Empty for a list whose
+    // texts are its own.
+    QByteArray LongBytes;
+    QByteArray ShortBytes;
 
     AxisRange Range() const { return {RangeTop, RangeBottom}; }
 };

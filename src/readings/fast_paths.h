@@ -171,6 +171,39 @@ inline const char* nextLineEnd(const char* p, const char* end)
     return p;
 }
 
+// How many LFs and how many CRs the bytes hold: a bound of the lines, counted
+// before a load sizes its list. Sixteen bytes at a time, each byte's hits
+// summed in a counter of its own for up to 255 blocks before they are added up.
+struct LineEndCounts {
+    std::size_t lf = 0;
+    std::size_t cr = 0;
+};
+inline LineEndCounts lineEndCounts(std::string_view bytes)
+{
+    LineEndCounts n;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+#if defined(SANVELO_SSE2_PATHS)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i lfs = zero, crs = zero;
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(b, lf));
+            crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(b, cr));
+        }
+        const __m128i lfSum = _mm_sad_epu8(lfs, zero), crSum = _mm_sad_epu8(crs, zero);
+        n.lf += static_cast<std::size_t>(_mm_extract_epi16(lfSum, 0) + _mm_extract_epi16(lfSum, 4));
+        n.cr += static_cast<std::size_t>(_mm_extract_epi16(crSum, 0) + _mm_extract_epi16(crSum, 4));
+    }
+#endif
+    for (; p < end; ++p) {
+        n.lf += *p == '\n';
+        n.cr += *p == '\r';
+    }
+    return n;
+}
+
 // One line at p in the written form (32 bytes or more left): fills every
 // member of `fields` and returns the CR or LF that ends it, or end. nullptr,
 // and `fields` untouched, when the line has another form.

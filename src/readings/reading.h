@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "common/calendar.h"
+#include "readings/diary_text.h"
 
 namespace sanvelo {
 
@@ -18,11 +17,15 @@ struct Reading {
     std::int16_t Pulse = 0;
     bool FirstOfDay = false; // first reading of its calendar day (set by the day marks)
     bool LastOfDay = false;  // last reading of its calendar day (set by the day marks)
-    std::string Note;        // field 5, raw bytes, never decoded
+    DiaryText Note;          // field 5, raw bytes, never decoded
     // The line's own first field when it did not read as a date and time. The
     // writer puts it back unchanged, so a typo made in an editor is never turned
     // into another reading's time.
-    std::optional<std::string> UnreadField1;
+    OptionalDiaryText UnreadField1;
 };
+
+// Millions of readings are held twice (both graphs' lists): each costs 32
+// bytes, and a short note or first field costs nothing more.
+static_assert(sizeof(Reading) == 32);
 
 } // namespace sanvelo

@@ -28,7 +28,8 @@ std::string_view upToNul(std::string_view s)
 } // namespace
 
 modInit::modInit(QString settingsPath, const Screen& screen)
-    : m_settingsPath(std::move(settingsPath)), m_screen(screen)
+    : m_settingsPath(std::move(settingsPath)), m_screen(screen),
+      m_writer(std::make_unique<SettingsWriter>(m_settingsPath))
 {
 }
 
@@ -66,6 +67,14 @@ const std::string* modInit::settingsText() const
 
 std::string modInit::ReadSetting(std::string_view section, std::string_view key) const
 {
+    // A value still waiting for the lock reads as it will from the file.
+    if (std::optional<std::string> waiting = m_writer->Waiting(section.substr(0, kNameField), key.substr(0, kNameField))) {
+        std::string_view value = upToNul(*waiting);
+        const std::size_t first = value.find_first_not_of(" \t");
+        value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+        value = value.substr(0, value.find_last_not_of(" \t") + 1);
+        return std::string(value.substr(0, kValueBuffer - 1));
+    }
     return std::string(upToNul(GetPrivateProfileStringFromText(section, key, "", kValueBuffer, settingsText())));
 }
 
@@ -79,15 +88,13 @@ double modInit::ReadWorkNumber(std::string_view key, double deflt) const
     return LeadingNumber(text);
 }
 
-void modInit::SaveSetting(std::string_view section, std::string_view key, std::string_view value) const
+SettingsWriter::Outcome modInit::SaveSetting(std::string_view section, std::string_view key,
+                                             std::string_view value) const
 {
-    WriteIni(section, key, value, m_settingsPath);
+    return m_writer->Write(section.substr(0, kNameField), key.substr(0, kNameField), value);
 }
 
-void modInit::SaveWork(std::string_view key, std::string_view value) const
-{
-    WriteIni(kWork, key, value, m_settingsPath);
-}
+void modInit::SaveWork(std::string_view key, std::string_view value) const { SaveSetting(kWork, key, value); }
 
 void modInit::SavePlacement(PlacementWindow& window, std::string_view key) const
 {

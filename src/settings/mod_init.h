@@ -2,18 +2,22 @@
 
 // modInit: the settings file (options and window placements) and the routines
 // that store and restore a window's placement in it. Every write goes to the
-// file at once. Reads look at what the file is (device, inode, size,
+// file at once, or, while another copy of the program holds the folder's lock,
+// as soon as it lets go, without keeping the caller waiting; reads meanwhile
+// give the value that waits. Reads look at what the file is (device, inode, size,
 // modification and change times) and read it again only when that changed, so
 // another program's change is seen by the next read and a large file is not
 // read on every redraw.
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_safety.h"
+#include "settings/settings_writer.h"
 
 namespace sanvelo {
 
@@ -44,8 +48,14 @@ public:
     // so text without a number gives 0.
     double ReadWorkNumber(std::string_view key, double deflt) const;
 
-    void SaveSetting(std::string_view section, std::string_view key, std::string_view value) const;
+    // Not reported when it fails, but the outcome says so to a caller that
+    // wants to tell the user.
+    SettingsWriter::Outcome SaveSetting(std::string_view section, std::string_view key,
+                                        std::string_view value) const;
     void SaveWork(std::string_view key, std::string_view value) const;
+    // No write waits for the lock any more: everything saved is on disk (or
+    // could not be written at all).
+    bool WritesDone() const { return m_writer->Idle(); }
 
     // Returns the window to the normal state and stores its outer left, top,
     // width and height in twips as "l,t,w,h" under key in section "Windows".
@@ -71,6 +81,7 @@ private:
         std::optional<std::string> text;
     };
     mutable Cache m_cache;
+    std::unique_ptr<SettingsWriter> m_writer;
     mutable int m_fileReads = 0;
 };
 
