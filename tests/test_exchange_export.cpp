@@ -115,8 +115,10 @@ std::string randomWrittenDiary(std::mt19937& rng)
         r.Low = static_cast<std::int16_t>(std::min(200, r.High - 10 - static_cast<int>(rng() % 60)));
         const int p = pulse(rng);
         r.Pulse = static_cast<std::int16_t>(p < 30 ? 0 : p);
+        std::string note;
         for (int k = pieceCount(rng); k > 0; --k)
-            r.Note += pieces[static_cast<std::size_t>(pieceIndex(rng))];
+            note += pieces[static_cast<std::size_t>(pieceIndex(rng))];
+        r.Note = note;
         out += WriteReadingLine(r) + "\r\n";
     }
     return out;
