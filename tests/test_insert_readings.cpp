@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,28 @@ TEST(InsertReadings, PlacesEveryLineWhereASaveOfItAloneWould)
         EXPECT_EQ(RewriteDiaryWith(diary, {}, views).toStdString(), oneByOne.toStdString())
             << "round " << round << "\n" << diary;
     }
+}
+
+// The written form is read without the general parser; both must agree,
+// on impossible dates and times and the two-digit years' edges too.
+TEST(InsertReadings, ThePlacingMinuteIsTheParsersMinute)
+{
+    std::mt19937 rng(1430);
+    for (int round = 0; round < 200000; ++round) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d\t 120\t  80\t  60\t", static_cast<int>(rng() % 100),
+                      static_cast<int>(rng() % 14), static_cast<int>(rng() % 33), static_cast<int>(rng() % 26),
+                      static_cast<int>(rng() % 62));
+        const std::string_view line(text);
+        const DateTime expected =
+            ParseDateTime(line.substr(0, line.find('\t'))).value_or(DateTime::zero()).truncatedToMinute();
+        ASSERT_EQ(PlacedMinute(line), expected) << text;
+    }
+    for (const char* odd : {"24/3/1 7:30\t", " 24/03/01 07:30\t", "2024/03/01 07:30\t", "24/03/01 07:30:15\t", "24/03/01\t", "x\t", ""})
+        EXPECT_EQ(PlacedMinute(odd), ParseDateTime(std::string_view(odd).substr(0, std::string_view(odd).find('\t')))
+                                         .value_or(DateTime::zero())
+                                         .truncatedToMinute())
+            << odd;
 }
 
 TEST(InsertReadings, ReplacesTheDiaryOnceForAllItsLines)

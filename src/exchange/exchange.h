@@ -128,7 +128,7 @@ struct ImportedReading {
     std::string note;           // bytes in the diary's encoding (no TAB, CR or LF)
     bool noteHadUnwritable = false; // a character the diary's encoding lacks became 〓
     std::string line;           // the diary line, without its line end
-    std::int64_t sourceLine = 0; // 1-based line (or element / entry number) in the file
+    std::int64_t sourceLine = 0; // the file's line (from 1) where its row, XML element or JSON entry starts
 };
 
 struct RejectedRow {
@@ -171,6 +171,10 @@ NoteEncoding DiaryNoteEncoding(std::string_view diaryBytes);
 
 // Writes the preview's readings into the diary in one save, through the
 // diary's own save (lock, outside writers, durability): every line or none.
+// A preview with an error, cancelled or without readings writes nothing and
+// is Saved. The duplicates were counted against the diary the preview was
+// made with: when the diary may have changed since (the window saved, another
+// program wrote), make the preview again first.
 SaveResult SaveImport(const QString& dataPath, const ImportPreview& preview, const SaveContext& context = {});
 
 // A period of whole days, both ends included; none: open on that side.

@@ -17,6 +17,24 @@ constexpr std::string_view kHeader = "date,time,systolic,diastolic,pulse,note";
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether any of the bytes is a or b (a plain loop: find_first_of looks each
+// byte up in the set with a call of its own).
+bool holdsEither(std::string_view t, char a, char b)
+{
+    for (const char c : t)
+        if (c == a || c == b)
+            return true;
+    return false;
+}
+
+bool holdsDigit(std::string_view t)
+{
+    for (const char c : t)
+        if (digit(c))
+            return true;
+    return false;
+}
+
 // 1-3 digits as a number; -1 when the text is anything else.
 int smallNumber(std::string_view t)
 {
@@ -84,7 +102,7 @@ std::optional<Row> fastRow(std::string_view r)
         }
         row.note = inner;
         row.quoted = true;
-    } else if (row.note.find_first_of(",\"") != std::string_view::npos) {
+    } else if (holdsEither(row.note, ',', '"')) {
         return std::nullopt;
     }
     const std::string_view d = f[0], t = f[1];
@@ -179,7 +197,7 @@ bool ReadOwnCsvFast(QIODevice& device, const Progress& progress, ReadingCollecto
             const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - buf.data());
             const std::size_t crAt = at > pos && buf[at - 1] == '\r' ? at - 1 : at;
             const std::string_view span(buf.data() + pos, crAt - pos);
-            if (span.find_first_of("\"\r") == std::string_view::npos)
+            if (!holdsEither(span, '"', '\r'))
                 end = crAt;
         }
         for (; end == std::string::npos;) {
@@ -243,7 +261,7 @@ bool ReadOwnCsvFast(QIODevice& device, const Progress& progress, ReadingCollecto
         if (header) {
             header = false;
         } else {
-            const bool anyDigit = record.find_first_of("0123456789") != std::string_view::npos;
+            const bool anyDigit = holdsDigit(record);
             const bool sample = preview.sampleRows.size() < static_cast<std::size_t>(kSampleRows);
             std::optional<Row> row = anyDigit && !sample ? fastRow(record) : std::nullopt;
             if (row && row->quoted) {

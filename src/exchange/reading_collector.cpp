@@ -143,7 +143,9 @@ void ReadingCollector::Finish(ImportPreview& preview)
     std::vector<std::pair<std::uint64_t, std::size_t>> byKey(n);
     for (std::size_t i = 0; i < n; ++i)
         byKey[i] = {m_keys[i], i};
-    std::sort(byKey.begin(), byKey.end());
+    // A file in time order (an export) has its keys in order already.
+    if (!std::is_sorted(byKey.begin(), byKey.end()))
+        std::sort(byKey.begin(), byKey.end());
     std::vector<char> keep(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const bool first = i == 0 || byKey[i - 1].first != byKey[i].first;

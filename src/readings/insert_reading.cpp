@@ -26,6 +26,25 @@ namespace sanvelo {
 
 namespace {
 
+} // namespace
+
+// An import brings many lines in the written form ("yy/mm/dd hh:mm" TAB
+// ...), read here without the general parser; any other first field goes
+// through it, and both give the same.
+DateTime PlacedMinute(std::string_view text)
+{
+    const auto d = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() >= 15 && text[14] == '\t' && text[2] == '/' && text[5] == '/' && text[8] == ' ' &&
+        text[11] == ':' && d(0) && d(1) && d(3) && d(4) && d(6) && d(7) && d(9) && d(10) && d(12) && d(13)) {
+        const auto two = [&](std::size_t i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+        if (const auto t = DateTime::fromParts(WindowedYear(two(0)), two(3), two(6), two(9), two(12)))
+            return *t;
+    }
+    return ParseDateTime(text.substr(0, text.find('\t'))).value_or(DateTime::zero()).truncatedToMinute();
+}
+
+namespace {
+
 // Copies text to `at` and returns its end.
 char* put(char* at, std::string_view text)
 {
@@ -101,9 +120,10 @@ QByteArray RewriteDiaryWith(std::string_view old, std::string_view appended, std
     std::vector<NewLine> news;
     news.reserve(LineTexts.size());
     for (const std::string_view text : LineTexts)
-        news.push_back({ParseDateTime(text.substr(0, text.find('\t'))).value_or(DateTime::zero()).truncatedToMinute(),
-                        text});
-    std::stable_sort(news.begin(), news.end(), [](const NewLine& a, const NewLine& b) { return a.minute < b.minute; });
+        news.push_back({PlacedMinute(text), text});
+    auto earlier = [](const NewLine& a, const NewLine& b) { return a.minute < b.minute; };
+    if (!std::is_sorted(news.begin(), news.end(), earlier))
+        std::stable_sort(news.begin(), news.end(), earlier);
 
     // Two walks of the lines, the first one to size the buffer, so that the
     // new diary takes no more memory than it needs and is never copied.

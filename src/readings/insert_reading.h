@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/calendar.h"
+
 namespace sanvelo {
 
 // What became of a save. False when nothing was written; message() is then
@@ -113,6 +115,10 @@ SaveResult MergeAppended(const QString& dataPath, const SaveContext& context);
 // The diary's new bytes: `old` (a file's bytes) with `appended` added at its
 // end as lines of their own, and LineText placed by its time when given.
 QByteArray RewriteDiary(std::string_view old, std::string_view appended, const std::string_view* LineText);
+// The minute a new line is placed by: its first field read as a date and
+// time, the zero date when it does not read.
+DateTime PlacedMinute(std::string_view LineText);
+
 // The same with any number of new lines, each placed as InsertReading places
 // one; lines with the same minute keep their order.
 QByteArray RewriteDiaryWith(std::string_view old, std::string_view appended, std::span<const std::string_view> LineTexts);
