@@ -159,7 +159,10 @@ TEST(CommandLine, ADiaryTheSaveCannotRewriteFailsTheImportWithItsMessage)
     QTemporaryDir dir;
     const QString appDir = dir.path() + QStringLiteral("/");
     // Saved as UTF-16 by an editor: every value would be written back as 0.
-    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("2\x006\x00/\x001\x001\x00/\x003\x000\x00", 16);
+    // (Spelled out byte by byte: a hex escape like "\x006" would run on
+    // into the digit after it.)
+    const char bytes[] = {'\xFF', '\xFE', '2', 0, '6', 0, '/', 0, '1', 0, '1', 0, '/', 0, '3', 0, '0', 0};
+    const QByteArray utf16(bytes, sizeof bytes);
     write(dir.filePath(QStringLiteral("Datafile.txt")), utf16);
     write(dir.filePath(QStringLiteral("in.csv")), kOwnCsv);
     const Outcome r = run({QStringLiteral("--import"), dir.filePath(QStringLiteral("in.csv"))}, appDir);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/data_commands.h"
+#include "app/user_files.h"
 #include "exchange/exchange.h"
 #include "platform/clock.h"
 #include "platform/file_safety.h"
@@ -125,14 +126,6 @@ std::chrono::year_month_day ymd(const QDate& d)
                                        std::chrono::day(static_cast<unsigned>(d.day()))};
 }
 
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
 int runImport(const Command& c, const QString& appDir, const Clock& clock, QTextStream& out, QTextStream& err,
               std::chrono::milliseconds lockWait)
 {
@@ -205,7 +198,7 @@ int runExport(const Command& c, const QString& appDir, QTextStream& out, QTextSt
               std::chrono::milliseconds lockWait)
 {
     const QString diaryPath = DataFilePath(appDir);
-    if (sameFile(c.file, diaryPath) || sameFile(c.file, appDir + QStringLiteral("Sanvelo.ini"))) {
+    if (SameFile(c.file, diaryPath) || SameFile(c.file, appDir + QStringLiteral("Sanvelo.ini"))) {
         err << QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、書き出しで置き換えることはできません。").arg(c.file)
             << Qt::endl;
         return kExitFailed;

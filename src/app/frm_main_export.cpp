@@ -7,6 +7,7 @@
 
 #include "app/data_commands.h"
 #include "app/frm_main.h"
+#include "app/user_files.h"
 #include "exchange/exchange.h"
 #include "graphs/mod_long_graph.h"
 #include "platform/clock.h"
@@ -16,26 +17,6 @@
 #include "report/report_period.h"
 
 namespace sanvelo {
-
-namespace {
-
-QString exportFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
-
-} // namespace
 
 void frmMain::mnuExportClick()
 {
@@ -49,7 +30,7 @@ void frmMain::mnuExportClick()
         return;
 
     const DateTime today = m_clock->Today();
-    const QString proposed = QDir(exportFolder())
+    const QString proposed = QDir(DocumentsFolder())
                                  .filePath(QStringLiteral("血圧記録_%1%2%3.csv")
                                                .arg(today.year())
                                                .arg(today.month(), 2, 10, QLatin1Char('0'))
@@ -62,7 +43,7 @@ void frmMain::mnuExportClick()
     // A name picked by mistake must not turn the diary or the settings into
     // an export.
     for (const QString& own : {DataFilePath(m_appDir), m_settingsPath}) {
-        if (sameFile(path, own)) {
+        if (SameFile(path, own)) {
             m_dialogs->Tell(QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、書き出しで置き換えることはできません。"
                                            "別の名前を選んでください。")
                                 .arg(QFileInfo(own).fileName()));

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "app/frm_main.h"
+#include "app/user_files.h"
 #include "graphs/mod_long_graph.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -30,25 +31,6 @@
 namespace sanvelo {
 
 namespace {
-
-// The folder a saved report is proposed in: the user's documents folder, or
-// the home folder where there is none.
-QString documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return documents;
-    return QDir::homePath();
-}
-
-// The same file, whether either is there yet or not.
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
-}
 
 // The PDF of a saved report: the resolution the page painting is made for.
 constexpr int kReportPdfResolution = 600;
@@ -88,7 +70,7 @@ bool frmMain::refuseOwnFileAsReport(const QString& path)
     // A name picked by mistake in a file dialog must not turn the diary or
     // the settings into a report: the readings would be gone.
     for (const QString& own : {DataFilePath(m_appDir), m_settingsPath}) {
-        if (sameFile(path, own)) {
+        if (SameFile(path, own)) {
             m_dialogs->Tell(QStringLiteral("%1 は Sanvelo の記録と設定のファイルなので、レポートで置き換えることはできません。"
                                            "別の名前を選んでください。")
                                 .arg(QFileInfo(own).fileName()));
@@ -218,7 +200,7 @@ void frmMain::mnuSavePdfClick()
     const ReportRequest request = reportRequest();
     if (!confirmLongReport(request))
         return;
-    const QString proposed = QDir(documentsFolder()).filePath(QString::fromStdString(ReportFileName(m_clock->Today())));
+    const QString proposed = QDir(DocumentsFolder()).filePath(QString::fromStdString(ReportFileName(m_clock->Today())));
     const QString path = m_dialogs->AskSaveFileName(QStringLiteral("PDF に保存"), proposed, QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty() || refuseOwnFileAsReport(path))
         return;

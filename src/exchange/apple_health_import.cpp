@@ -9,6 +9,7 @@
 
 #include <unordered_map>
 
+#include "exchange/pulse_matching.h"
 #include "exchange/readers.h"
 #include "exchange/time_text.h"
 
@@ -29,26 +30,6 @@ struct Pressure {
     QString startText;
     std::optional<double> high, low, pulse;
 };
-
-std::int64_t minuteKey(const DateTime& t)
-{
-    return std::chrono::floor<std::chrono::minutes>(t.value()).time_since_epoch().count();
-}
-
-// A heart rate of a minute goes to the first pressure of that minute still
-// without a pulse, so two readings in one minute keep their own pulses.
-bool takePending(std::unordered_map<std::int64_t, std::vector<std::size_t>>& pending, std::int64_t minute,
-                 std::vector<Pressure>& pressures, std::optional<double> pulse)
-{
-    const auto hit = pending.find(minute);
-    if (hit == pending.end() || !pulse)
-        return false;
-    pressures[hit->second.front()].pulse = pulse;
-    hit->second.erase(hit->second.begin());
-    if (hit->second.empty())
-        pending.erase(hit);
-    return true;
-}
 
 std::optional<double> number(QStringView text)
 {
@@ -129,7 +110,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
     // Heart rates met in the first pass, by minute: only for minutes a
     // pressure already read has, so that the common order (samples before
     // or beside their correlation) needs no second pass.
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> pending; // minute -> pressures without pulse, in file order
+    PendingPulses pending; // minute -> pressures without pulse, in file order
     std::int64_t pulseless = 0;
     bool inCorrelation = false;
     bool sawHealthData = false;
@@ -168,7 +149,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
                 const auto at = timeOf(a.value(QLatin1String("startDate")));
                 if (!at)
                     return;
-                if (takePending(pending, minuteKey(*at), pressures, number(a.value(QLatin1String("value")))))
+                if (TakePending(pending, MinuteKey(*at), pressures, number(a.value(QLatin1String("value")))))
                     --pulseless;
             }
         },
@@ -176,7 +157,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
             if (inCorrelation && xml.name() == u"Correlation") {
                 inCorrelation = false;
                 if (current.at)
-                    pending[minuteKey(*current.at)].push_back(pressures.size());
+                    pending[MinuteKey(*current.at)].push_back(pressures.size());
                 if (current.at)
                     ++pulseless;
                 pressures.push_back(current);
@@ -205,7 +186,7 @@ void ReadAppleHealth(QIODevice& device, const ImportOptions& options, const Prog
                     const auto at = timeOf(a.value(QLatin1String("startDate")));
                     if (!at)
                         return;
-                    takePending(pending, minuteKey(*at), pressures, number(a.value(QLatin1String("value"))));
+                    TakePending(pending, MinuteKey(*at), pressures, number(a.value(QLatin1String("value"))));
                 },
                 [](QXmlStreamReader&) {}, preview.error, preview.cancelled))
             return;

@@ -11,6 +11,7 @@
 
 #include <unordered_map>
 
+#include "exchange/pulse_matching.h"
 #include "exchange/readers.h"
 #include "exchange/text_source.h"
 #include "exchange/time_text.h"
@@ -30,26 +31,6 @@ struct Pressure {
     std::optional<double> high, low, pulse;
     QString note;
 };
-
-std::int64_t minuteKey(const DateTime& t)
-{
-    return std::chrono::floor<std::chrono::minutes>(t.value()).time_since_epoch().count();
-}
-
-// A heart rate of a minute goes to the first pressure of that minute still
-// without a pulse, so two readings in one minute keep their own pulses.
-bool takePending(std::unordered_map<std::int64_t, std::vector<std::size_t>>& pending, std::int64_t minute,
-                 std::vector<Pressure>& pressures, std::optional<double> pulse)
-{
-    const auto hit = pending.find(minute);
-    if (hit == pending.end() || !pulse)
-        return false;
-    pressures[hit->second.front()].pulse = pulse;
-    hit->second.erase(hit->second.begin());
-    if (hit->second.empty())
-        pending.erase(hit);
-    return true;
-}
 
 // Scans the text for the root object's "entry" array and hands each element
 // to onEntry (its text, the line it starts on; empty text when too large).
@@ -224,7 +205,7 @@ void ReadFhir(QIODevice& device, const ImportOptions& options, const Progress& p
     const qint64 start = device.pos();
     std::vector<Pressure> pressures;
     std::vector<std::pair<std::int64_t, QString>> broken; // entries that do not read
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> pending; // minute -> pressures without pulse, in file order
+    PendingPulses pending; // minute -> pressures without pulse, in file order
     auto timeOf = [&](const QString& text) -> std::optional<DateTime> {
         const auto t = ParseIsoTime(text);
         return t ? std::optional<DateTime>(LocalTime(*t, options.zone)) : std::nullopt;
@@ -234,7 +215,7 @@ void ReadFhir(QIODevice& device, const ImportOptions& options, const Progress& p
         const auto at = timeOf(effective(o));
         if (!at)
             return;
-        takePending(pending, minuteKey(*at), pressures, quantity(o));
+        TakePending(pending, MinuteKey(*at), pressures, quantity(o));
     };
 
     TextSource firstSource(device, preview.encoding.encoding, progress, twoPasses ? 2 * size : size);
@@ -276,7 +257,7 @@ void ReadFhir(QIODevice& device, const ImportOptions& options, const Progress& p
                     notes.append(n.toObject().value(QLatin1String("text")).toString());
                 p.note = notes.join(u' ');
                 if (p.at && !p.pulse)
-                    pending[minuteKey(*p.at)].push_back(pressures.size());
+                    pending[MinuteKey(*p.at)].push_back(pressures.size());
                 pressures.push_back(std::move(p));
             } else if (hasCode(code, QLatin1String("8867-4"))) {
                 heartRate(o);
