@@ -16,6 +16,21 @@ bool CsvRecords::fetch()
     return true;
 }
 
+bool CsvRecords::more()
+{
+    if (m_pos >= m_chunk.size())
+        fetch();
+    return m_pos < m_chunk.size();
+}
+
+bool CsvRecords::takeIf(QChar c)
+{
+    if (!more() || m_chunk.at(m_pos) != c)
+        return false;
+    ++m_pos;
+    return true;
+}
+
 bool CsvRecords::Next(CsvRecord& record)
 {
     record.cells.clear();
@@ -41,11 +56,8 @@ bool CsvRecords::Next(CsvRecord& record)
             record.text.append(c);
         if (m_quoting == CsvQuoting::Rfc4180 && quoted) {
             if (c == u'"') {
-                if (m_pos >= m_chunk.size())
-                    fetch();
-                if (m_pos < m_chunk.size() && m_chunk.at(m_pos) == u'"') {
+                if (takeIf(u'"')) {
                     add(c);
-                    ++m_pos;
                     if (firstLine)
                         record.text.append(c);
                 } else {
@@ -54,12 +66,8 @@ bool CsvRecords::Next(CsvRecord& record)
                 continue;
             }
             if (c == u'\n' || c == u'\r') {
-                if (c == u'\r') {
-                    if (m_pos >= m_chunk.size())
-                        fetch();
-                    if (m_pos < m_chunk.size() && m_chunk.at(m_pos) == u'\n')
-                        ++m_pos;
-                }
+                if (c == u'\r')
+                    takeIf(u'\n');
                 ++m_line;
                 firstLine = false;
                 add(u'\n');
@@ -69,12 +77,8 @@ bool CsvRecords::Next(CsvRecord& record)
             continue;
         }
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r') {
-                if (m_pos >= m_chunk.size())
-                    fetch();
-                if (m_pos < m_chunk.size() && m_chunk.at(m_pos) == u'\n')
-                    ++m_pos;
-            }
+            if (c == u'\r')
+                takeIf(u'\n');
             ++m_line;
             record.cells.append(field);
             return true;
@@ -89,9 +93,7 @@ bool CsvRecords::Next(CsvRecord& record)
             continue;
         }
         if (m_quoting == CsvQuoting::Backslash && c == u'\\') {
-            if (m_pos >= m_chunk.size())
-                fetch();
-            if (m_pos < m_chunk.size()) {
+            if (more()) {
                 const QChar e = m_chunk.at(m_pos++);
                 if (firstLine)
                     record.text.append(e);

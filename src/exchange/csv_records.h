@@ -42,6 +42,12 @@ public:
 
 private:
     bool fetch();
+    // True when a character waits, the next piece fetched when this one is
+    // used up.
+    bool more();
+    // Takes the next character when it is `c`: the second quote of "" and the
+    // LF of a CR LF may lie in the next piece.
+    bool takeIf(QChar c);
 
     TextSource& m_source;
     QChar m_separator;
